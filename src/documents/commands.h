@@ -1,0 +1,26 @@
+// The three document commands the page calls over the bridge.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "documents/document_record.h"
+#include "platform/file_dialogs.h"
+
+namespace quillmere::documents {
+
+// Lets the user pick a document, reads and decodes it. Nothing when the user
+// cancels; a message string on failure.
+Result<std::optional<DocumentRecord>> open_document(FileDialogs& dialogs);
+
+// Writes `text` as UTF-8 to `path` (or to a file picked in the Save dialog
+// when `path` is empty) by atomic replacement. Nothing when the user cancels.
+Result<std::optional<DocumentRecord>> save_document(FileDialogs& dialogs,
+                                                    const std::optional<std::string>& path,
+                                                    std::string text);
+
+// Reads a local image as a data URL.
+Result<std::string> read_image_data(const std::string& path);
+
+}  // namespace quillmere::documents
