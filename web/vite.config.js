@@ -1,0 +1,33 @@
+import { defineConfig } from 'vite';
+
+// The shell embeds exactly three files (index.html and one script and one
+// stylesheet under /assets/) and serves them under a policy that forbids
+// inline scripts, so the build must not emit or inline anything else.
+export default defineConfig({
+  base: '/',
+  publicDir: false,
+  build: {
+    outDir: 'dist',
+    assetsDir: 'assets',
+    sourcemap: false,
+    // One chunk, no preload helper: the polyfill would be dead weight.
+    modulePreload: false,
+    // The stylesheet ships with its rules in order and declarations as
+    // written; a minifier may merge or rewrite them.
+    cssMinify: false,
+    assetsInlineLimit: 0,
+    reportCompressedSize: false,
+    rollupOptions: {
+      output: { inlineDynamicImports: true },
+    },
+  },
+  server: {
+    host: '127.0.0.1',
+    port: 5173,
+    strictPort: true,
+  },
+  test: {
+    include: ['test/unit/**/*.test.js'],
+    environment: 'node',
+  },
+});
