@@ -1,0 +1,71 @@
+// FileSystem: the few operating-system file calls the document commands
+// make, behind one interface so tests can inject faults (a full disk, a
+// failing flush or rename) without a broken disk.
+//
+// Every operation returns 0 on success or the system's error code (an errno
+// value on POSIX); io_failure_text() words it. Handles are plain descriptors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillmere::documents {
+
+using FileHandle = int;
+
+// What the commands need to know about an existing file.
+struct FileStatus {
+  std::uint64_t size = 0;
+  bool is_folder = false;
+  bool is_regular = false;
+  bool is_link = false;  // only from status_of_link()
+  unsigned permissions = 0;  // the permission bits, such as 0644
+  unsigned owner = 0;
+  unsigned group = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Status of the file `path` names, following symbolic links.
+  virtual int status(const std::string& path, FileStatus* status) = 0;
+  // Status of `path` itself, a symbolic link not followed.
+  virtual int status_of_link(const std::string& path, FileStatus* status) = 0;
+  // The text a symbolic link holds.
+  virtual int read_link(const std::string& path, std::string* target) = 0;
+  // 0 when this process may write the existing file `path`, else EACCES (or
+  // the error that prevented the check).
+  virtual int check_writable(const std::string& path) = 0;
+
+  virtual int open_for_reading(const std::string& path, FileHandle* file) = 0;
+  // Status of an open file.
+  virtual int status_of_open(FileHandle file, FileStatus* status) = 0;
+  // Reads up to `capacity` bytes; *read_bytes is 0 at the end of the file.
+  virtual int read(FileHandle file, char* buffer, std::size_t capacity,
+                   std::size_t* read_bytes) = 0;
+
+  // Creates `path` for reading and writing, as a new file only: EEXIST when
+  // any file of that name exists, a dangling symbolic link included.
+  virtual int create_new(const std::string& path, unsigned permissions, FileHandle* file) = 0;
+  // Writes up to `size` bytes; *written may be short, even 0.
+  virtual int write(FileHandle file, const char* data, std::size_t size,
+                    std::size_t* written) = 0;
+  virtual int set_owner(FileHandle file, unsigned owner, unsigned group) = 0;
+  virtual int set_permissions(FileHandle file, unsigned permissions) = 0;
+  // Flushes the file's data and metadata to the disk.
+  virtual int sync(FileHandle file) = 0;
+  virtual int close(FileHandle file) = 0;
+
+  // Moves `from` onto `to` in one step, replacing a file at `to`.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& path) = 0;
+  // Flushes a folder's entries, so a rename in it survives a power cut.
+  virtual int sync_folder(const std::string& path) = 0;
+};
+
+// The host's file system. Lives for the whole process.
+FileSystem& host_file_system();
+
+}  // namespace quillmere::documents

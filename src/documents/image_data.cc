@@ -1,0 +1,61 @@
+#include "documents/image_data.h"
+
+#include <cstring>
+
+#include "documents/base64.h"
+#include "documents/io_failure.h"
+#include "documents/messages.h"
+#include "documents/utf8.h"
+#include "documents/whole_file.h"
+
+namespace quillmere::documents {
+namespace {
+
+struct MediaType {
+  std::string_view extension;
+  std::string_view type;
+};
+
+constexpr MediaType kMediaTypes[] = {
+    {"png", "image/png"},   {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},   {"webp", "image/webp"}, {"bmp", "image/bmp"},
+};
+
+}  // namespace
+
+std::optional<std::string_view> image_media_type(std::string_view path, PathFlavour flavour) {
+  std::optional<std::string_view> extension = file_extension(path, flavour);
+  if (!extension || extension->empty() || !is_valid_utf8(*extension)) return std::nullopt;
+  std::string lowered = ascii_lower(*extension);
+  for (const MediaType& media : kMediaTypes) {
+    if (lowered == media.extension) return media.type;
+  }
+  return std::nullopt;
+}
+
+Result<std::string> read_image_data_with(const std::string& path, FileSystem& file_system) {
+  if (!is_absolute_path(path)) return fail(kImagePathNotAbsolute);
+  std::optional<std::string_view> media_type = image_media_type(path);
+  if (!media_type) return fail(kUnsupportedImageType);
+
+  FileStatus status;
+  if (int error = file_system.status(path, &status)) return fail(io_failure_text(error));
+  if (status.size > kImageSizeLimit) return fail(kImageTooLarge);
+
+  std::string bytes;
+  bool over_limit;
+  if (int error = read_whole_file(file_system, path, kImageSizeLimit, &bytes, &over_limit)) {
+    return fail(io_failure_text(error));
+  }
+  // The file grew past the limit after its size was taken.
+  if (over_limit) return fail(kImageTooLarge);
+
+  std::string prefix = "data:" + std::string(*media_type) + ";base64,";
+  std::string url(prefix.size() + base64_length(bytes.size()), '\0');
+  std::memcpy(url.data(), prefix.data(), prefix.size());
+  base64_encode_into(bytes, url.data() + prefix.size());
+  std::string().swap(bytes);
+  return url;
+}
+
+}  // namespace quillmere::documents

@@ -1,0 +1,21 @@
+// How a failed file-system operation becomes a message for the page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmere::documents {
+
+// The system's message for `error_code` (trailing white space removed),
+// then " (os error N)": "No such file or directory (os error 2)".
+std::string io_failure_text(int error_code);
+
+// `path` in double quotes, each backslash and double quote escaped with a
+// backslash: C:\a"b gives "C:\\a\"b".
+std::string quoted_path(std::string_view path);
+
+// `message` + " at path " + the quoted `path`: how failures about a save's
+// temporary file name it.
+std::string at_path(std::string_view message, std::string_view path);
+
+}  // namespace quillmere::documents

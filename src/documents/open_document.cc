@@ -1,0 +1,32 @@
+#include "documents/open_document.h"
+
+#include "documents/document_filter.h"
+#include "documents/io_failure.h"
+#include "documents/path_rules.h"
+#include "documents/path_text.h"
+#include "documents/whole_file.h"
+#include "encoding/decode_document.h"
+
+namespace quillmere::documents {
+
+Result<std::optional<DocumentRecord>> open_document_with(FileDialogs& dialogs,
+                                                         FileSystem& file_system) {
+  Result<std::optional<std::string>> chosen = dialogs.pick_file(document_filter());
+  if (!chosen) return fail(std::move(chosen).error());
+  if (!chosen.value()) return std::optional<DocumentRecord>();
+  const std::string& path = *chosen.value();
+
+  if (Status accepted = check_document_path(path); !accepted) return fail(accepted.error());
+
+  std::string bytes;
+  bool over_limit;
+  if (int error = read_whole_file(file_system, path, kNoReadLimit, &bytes, &over_limit)) {
+    return fail(io_failure_text(error));
+  }
+  encoding::DecodedText decoded = encoding::decode_document(bytes);
+  std::string().swap(bytes);  // the text is all that is kept
+  return std::optional<DocumentRecord>(DocumentRecord{
+      path_text_from_bytes(path), std::move(decoded.text), std::move(decoded.encoding)});
+}
+
+}  // namespace quillmere::documents

@@ -1,0 +1,150 @@
+// The FileSystem of POSIX hosts.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "documents/file_system.h"
+
+namespace quillmere::documents {
+namespace {
+
+FileStatus from_stat(const struct stat& info) {
+  FileStatus status;
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.is_folder = S_ISDIR(info.st_mode);
+  status.is_regular = S_ISREG(info.st_mode);
+  status.is_link = S_ISLNK(info.st_mode);
+  status.permissions = info.st_mode & 07777;
+  status.owner = info.st_uid;
+  status.group = info.st_gid;
+  return status;
+}
+
+int error_of(int result) { return result == 0 ? 0 : errno; }
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  int status(const std::string& path, FileStatus* status) override {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    *status = from_stat(info);
+    return 0;
+  }
+
+  int status_of_link(const std::string& path, FileStatus* status) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return errno;
+    *status = from_stat(info);
+    return 0;
+  }
+
+  int read_link(const std::string& path, std::string* target) override {
+    std::vector<char> buffer(256);
+    for (;;) {
+      ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (length < 0) return errno;
+      if (static_cast<size_t>(length) < buffer.size()) {
+        target->assign(buffer.data(), static_cast<size_t>(length));
+        return 0;
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  int check_writable(const std::string& path) override {
+    if (::access(path.c_str(), W_OK) != 0) return errno;
+    // access() lets root write anything; a file without any write bit is
+    // still meant to be read-only.
+    if (::geteuid() == 0) {
+      struct stat info;
+      if (::stat(path.c_str(), &info) != 0) return errno;
+      if ((info.st_mode & 0222) == 0) return EACCES;
+    }
+    return 0;
+  }
+
+  int open_for_reading(const std::string& path, FileHandle* file) override {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    *file = descriptor;
+    return 0;
+  }
+
+  int status_of_open(FileHandle file, FileStatus* status) override {
+    struct stat info;
+    if (::fstat(file, &info) != 0) return errno;
+    *status = from_stat(info);
+    return 0;
+  }
+
+  int read(FileHandle file, char* buffer, std::size_t capacity,
+           std::size_t* read_bytes) override {
+    for (;;) {
+      ssize_t count = ::read(file, buffer, capacity);
+      if (count >= 0) {
+        *read_bytes = static_cast<size_t>(count);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  int create_new(const std::string& path, unsigned permissions, FileHandle* file) override {
+    int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    if (descriptor < 0) return errno;
+    *file = descriptor;
+    return 0;
+  }
+
+  int write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override {
+    for (;;) {
+      ssize_t count = ::write(file, data, size);
+      if (count >= 0) {
+        *written = static_cast<size_t>(count);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  int set_owner(FileHandle file, unsigned owner, unsigned group) override {
+    return error_of(::fchown(file, owner, group));
+  }
+
+  int set_permissions(FileHandle file, unsigned permissions) override {
+    return error_of(::fchmod(file, permissions));
+  }
+
+  int sync(FileHandle file) override { return error_of(::fsync(file)); }
+
+  int close(FileHandle file) override {
+    // The descriptor is gone even when close reports an error; never retry.
+    return error_of(::close(file));
+  }
+
+  int rename(const std::string& from, const std::string& to) override {
+    return error_of(::rename(from.c_str(), to.c_str()));
+  }
+
+  int remove(const std::string& path) override { return error_of(::unlink(path.c_str())); }
+
+  int sync_folder(const std::string& path) override {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    int error = error_of(::fsync(descriptor));
+    ::close(descriptor);
+    return error;
+  }
+};
+
+}  // namespace
+
+FileSystem& host_file_system() {
+  static PosixFileSystem* file_system = new PosixFileSystem;
+  return *file_system;
+}
+
+}  // namespace quillmere::documents

@@ -1,0 +1,177 @@
+#include "documents/save_document.h"
+
+#include <errno.h>
+
+#include <memory>
+
+#include "documents/document_filter.h"
+#include "documents/io_failure.h"
+#include "documents/messages.h"
+#include "documents/path_rules.h"
+#include "documents/path_text.h"
+
+namespace quillmere::documents {
+namespace {
+
+// Symbolic links followed before giving up, as the kernel does.
+constexpr int kMostLinksFollowed = 40;
+
+std::string join(const std::string& folder, std::string_view name) {
+  const char separator = kHostPathFlavour == PathFlavour::kWindows ? '\\' : '/';
+  std::string joined = folder;
+  if (joined.empty() || (joined.back() != separator && joined.back() != '/')) joined += separator;
+  joined += name;
+  return joined;
+}
+
+// The file a save replaces: `path` itself, or the end of its chain of
+// symbolic links, so that the link stays a link. A path that cannot be
+// examined is taken as it is; creating the temporary file reports why.
+int resolve_links(FileSystem& file_system, const std::string& path, std::string* resolved) {
+  std::string current = path;
+  for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+    FileStatus status;
+    if (file_system.status_of_link(current, &status) != 0 || !status.is_link) {
+      *resolved = std::move(current);
+      return 0;
+    }
+    std::string target;
+    if (int error = file_system.read_link(current, &target)) return error;
+    if (!is_absolute_path(target)) {
+      std::optional<std::string> folder = parent_folder(current);
+      if (!folder) return ENOENT;
+      target = join(*folder, target);
+    }
+    current = std::move(target);
+  }
+  return ELOOP;
+}
+
+// An open temporary file that is removed unless it is kept.
+class TemporaryFile {
+ public:
+  TemporaryFile(FileSystem& file_system, std::string path, FileHandle file)
+      : file_system_(file_system), path_(std::move(path)), file_(file) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    // A failed removal is ignored: the failure that led here is the answer.
+    if (!kept_) file_system_.remove(path_);
+    if (open_) file_system_.close(file_);
+  }
+
+  const std::string& path() const { return path_; }
+  FileHandle file() const { return file_; }
+
+  int close() {
+    open_ = false;
+    return file_system_.close(file_);
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  FileSystem& file_system_;
+  std::string path_;
+  FileHandle file_;
+  bool open_ = true;
+  bool kept_ = false;
+};
+
+// Creates a new temporary file in `folder` under a freshly drawn name.
+Result<std::unique_ptr<TemporaryFile>> create_temporary_file(FileSystem& file_system,
+                                                             TemporaryNameSource& names,
+                                                             const std::string& folder,
+                                                             unsigned permissions) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::string path = join(folder, names.draw());
+    FileHandle file;
+    int error = file_system.create_new(path, permissions, &file);
+    if (error == 0) return std::make_unique<TemporaryFile>(file_system, std::move(path), file);
+    if (error != EEXIST) return fail(at_path(io_failure_text(error), path));
+  }
+  return fail(at_path(kTooManyTemporaryFiles, folder));
+}
+
+// Writes all of `bytes`, repeating short writes.
+Status write_all(FileSystem& file_system, const TemporaryFile& temporary, std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    if (int error = file_system.write(temporary.file(), bytes.data(), bytes.size(), &written)) {
+      return fail(at_path(io_failure_text(error), temporary.path()));
+    }
+    if (written == 0) return fail(at_path(kFailedToWriteWholeBuffer, temporary.path()));
+    bytes.remove_prefix(written);
+  }
+  return ok();
+}
+
+}  // namespace
+
+Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
+                                                         const std::optional<std::string>& path,
+                                                         std::string text,
+                                                         FileSystem& file_system,
+                                                         TemporaryNameSource& names) {
+  std::string target;
+  if (path) {
+    target = *path;
+  } else {
+    Result<std::optional<std::string>> chosen =
+        dialogs.save_file(document_filter(), kSuggestedDocumentName);
+    if (!chosen) return fail(std::move(chosen).error());
+    if (!chosen.value()) return std::optional<DocumentRecord>();
+    target = *chosen.value();
+  }
+
+  if (Status accepted = check_document_path(target); !accepted) return fail(accepted.error());
+  if (!parent_folder(target)) return fail(kNoParentFolder);
+
+  std::string replaced;
+  if (int error = resolve_links(file_system, target, &replaced)) {
+    return fail(io_failure_text(error));
+  }
+  std::optional<std::string> folder = parent_folder(replaced);
+  if (!folder) return fail(kNoParentFolder);
+
+  FileStatus existing;
+  bool replaces_file = file_system.status(replaced, &existing) == 0 && existing.is_regular;
+  if (replaces_file) {
+    if (int error = file_system.check_writable(replaced)) return fail(io_failure_text(error));
+  }
+
+  // A replacement starts private and takes the old file's rights before any
+  // byte is written; a new file gets the usual 0666 less the umask.
+  Result<std::unique_ptr<TemporaryFile>> created =
+      create_temporary_file(file_system, names, *folder, replaces_file ? 0600 : 0666);
+  if (!created) return fail(std::move(created).error());
+  TemporaryFile& temporary = *created.value();
+
+  if (replaces_file) {
+    int error = file_system.set_owner(temporary.file(), existing.owner, existing.group);
+    if (error != 0 && error != EPERM) {
+      return fail(at_path(io_failure_text(error), temporary.path()));
+    }
+    if (int error = file_system.set_permissions(temporary.file(), existing.permissions)) {
+      return fail(at_path(io_failure_text(error), temporary.path()));
+    }
+  }
+
+  if (Status written = write_all(file_system, temporary, text); !written) {
+    return fail(written.error());
+  }
+  if (int error = file_system.sync(temporary.file())) return fail(io_failure_text(error));
+  // Some file systems report delayed write errors only on close.
+  if (int error = temporary.close()) return fail(io_failure_text(error));
+  if (int error = file_system.rename(temporary.path(), replaced)) {
+    return fail(io_failure_text(error));
+  }
+  temporary.keep();
+  // The document is in place; a folder that cannot be flushed does not undo
+  // that, so the answer stays a success.
+  file_system.sync_folder(*folder);
+
+  return std::optional<DocumentRecord>(
+      DocumentRecord{path_text_from_bytes(target), std::move(text), "UTF-8"});
+}
+
+}  // namespace quillmere::documents
