@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/whatwg.h"
+
 namespace quillmere::encoding {
 
 struct DecodedText {
@@ -12,7 +14,14 @@ struct DecodedText {
                          // a WHATWG encoding name, or "GBK fallback"
 };
 
-// Never fails: any byte sequence gives text.
+// Never fails: any byte sequence gives text. A byte-order mark decides
+// first (FF FE, then FE FF, then EF BB BF); then valid UTF-8 is taken as it
+// is; anything else goes to the detector and decode_with_guess.
 DecodedText decode_document(std::string_view bytes);
+
+// The last step of decode_document for bytes that are not valid UTF-8:
+// decodes with `guess`, and when that meets a malformed sequence, decodes
+// all of `bytes` as GBK instead, labelled "GBK fallback".
+DecodedText decode_with_guess(std::string_view bytes, Encoding guess);
 
 }  // namespace quillmere::encoding

@@ -1,0 +1,108 @@
+#include "encoding/utf16.h"
+
+#include <cstdint>
+
+#include "encoding/utf8_writer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillmere::encoding {
+namespace {
+
+template <bool kBigEndian>
+inline uint32_t unit_at(const uint8_t* data, size_t i) {
+  return kBigEndian ? (uint32_t{data[i]} << 8) | data[i + 1]
+                    : (uint32_t{data[i + 1]} << 8) | data[i];
+}
+
+// Copies eight code units at a time while they are all ASCII; returns the
+// new input position. `out` needs room for what it copies.
+template <bool kBigEndian>
+inline size_t copy_ascii_units(const uint8_t* data, size_t i, size_t end, char*& out) {
+#if defined(__SSE2__)
+  const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (i + 16 <= end) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (kBigEndian) {
+      units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    }
+    if (_mm_movemask_epi8(_mm_and_si128(units, high_bits)) != 0) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    out += 8;
+    i += 16;
+  }
+#else
+  (void)data;
+  (void)end;
+  (void)out;
+#endif
+  return i;
+}
+
+template <bool kBigEndian>
+Decoded decode(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  internal::Utf8Writer writer(n);
+  size_t i = 0;
+  while (i + 1 < n) {
+    const size_t block_end = std::min(n, i + internal::kBlockSize);
+    writer.reserve_block(block_end - i);
+    char* out = writer.cursor();
+    while (i + 1 < block_end) {
+      i = copy_ascii_units<kBigEndian>(data, i, block_end, out);
+      if (i + 1 >= block_end) break;
+      const uint32_t unit = unit_at<kBigEndian>(data, i);
+      auto* p = reinterpret_cast<unsigned char*>(out);
+      if (unit < 0x80) {
+        p[0] = static_cast<unsigned char>(unit);
+        out += 1;
+        i += 2;
+      } else if (unit < 0x800) {
+        p[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
+        p[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        out += 2;
+        i += 2;
+      } else if (unit < 0xD800 || unit > 0xDFFF) {
+        p[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
+        p[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
+        p[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        out += 3;
+        i += 2;
+      } else {
+        writer.set_cursor(out);
+        if (unit >= 0xDC00) {
+          writer.error();  // a trail surrogate with no lead
+          i += 2;
+        } else if (i + 3 >= n) {
+          writer.error();  // a lead surrogate cut off by the end
+          i = n;
+        } else {
+          const uint32_t trail = unit_at<kBigEndian>(data, i + 2);
+          if (trail >= 0xDC00 && trail <= 0xDFFF) {
+            writer.code_point(0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00));
+            i += 4;
+          } else {
+            writer.error();  // the unit after it is read again
+            i += 2;
+          }
+        }
+        out = writer.cursor();
+      }
+    }
+    writer.set_cursor(out);
+    if (block_end == n) break;
+  }
+  if (i < n) writer.error();  // a lone byte at the end
+  return std::move(writer).finish();
+}
+
+}  // namespace
+
+Decoded decode_utf16(std::string_view bytes, bool big_endian) {
+  return big_endian ? decode<true>(bytes) : decode<false>(bytes);
+}
+
+}  // namespace quillmere::encoding
