@@ -1,0 +1,115 @@
+// Shared helpers for the document service tests: scratch folders on the real
+// disk, whole-file helpers and a scripted dialog.
+#pragma once
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialogs.h"
+
+namespace quillmere::documents::testing {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillmere-doc-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline bool exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+inline unsigned permissions_of(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+// The names in `folder`, sorted, without . and ..
+inline std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline bool holds_temporary_file(const std::string& folder) {
+  for (const std::string& name : names_in(folder)) {
+    if (name.rfind(".tmp", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A dialog that answers with a scripted result and records how it was asked.
+class ScriptedDialogs : public FileDialogs {
+ public:
+  explicit ScriptedDialogs(Result<std::optional<std::string>> answer = std::nullopt)
+      : answer_(std::move(answer)) {}
+
+  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override {
+    ++picks;
+    last_filter = filter;
+    return answer_;
+  }
+  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+                                               std::string_view suggested_name) override {
+    ++saves;
+    last_filter = filter;
+    last_suggested_name = std::string(suggested_name);
+    return answer_;
+  }
+
+  int picks = 0;
+  int saves = 0;
+  std::optional<FileFilter> last_filter;
+  std::string last_suggested_name;
+
+ private:
+  Result<std::optional<std::string>> answer_;
+};
+
+}  // namespace quillmere::documents::testing
