@@ -1,0 +1,148 @@
+// Starts the automation-enabled program through WebKitWebDriver and reads
+// back what its window shows.
+
+import { existsSync } from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { answerOpenDialog, answerSaveDialogInFolder, cancelDialog, startProcess } from './desktop.mjs';
+import { waitFor } from './poll.mjs';
+import { Keys, Session, driverReady } from './webdriver.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repoRoot = path.resolve(here, '../../..');
+
+function programPath(variable, name) {
+  const fromBuild = process.env[variable];
+  if (fromBuild) return fromBuild;
+  for (const dir of ['build-e2e', 'build']) {
+    const candidate = path.join(repoRoot, dir, name);
+    if (existsSync(candidate)) return candidate;
+  }
+  throw new Error(`set ${variable} to the ${name} executable`);
+}
+
+export const testProgram = () => programPath('QUILLMERE_TEST_PROGRAM', 'quillmere-test');
+export const releaseProgram = () => programPath('QUILLMERE_PROGRAM', 'quillmere');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// What the window shows, read in one go.
+const READ_VIEW = `
+  const q = (s) => document.querySelector(s);
+  const preview = q('#preview');
+  return {
+    fileLabel: q('#file-label').textContent,
+    status: q('#status').textContent,
+    count: q('#count').textContent,
+    toggle: q('#toggle').textContent,
+    editor: q('#editor').value,
+    editorHidden: q('#editor').hidden,
+    previewHidden: preview.hidden,
+    previewHtml: preview.innerHTML,
+    images: [...preview.querySelectorAll('img')].map((img) => ({
+      src: img.getAttribute('src') || '',
+      className: img.className,
+      title: img.title,
+    })),
+    url: location.href,
+  };`;
+
+export class App {
+  constructor(session, driver) {
+    this.session = session;
+    this.driver = driver;
+  }
+
+  // Starts a driver on a free port and the program through it, then waits
+  // for the page to be written.
+  static async start() {
+    const port = await freePort();
+    const driver = startProcess('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session']);
+    const baseUrl = `http://127.0.0.1:${port}`;
+    await waitFor('WebKitWebDriver to listen', () => driverReady(baseUrl));
+    const session = await Session.create(baseUrl, {
+      'webkitgtk:browserOptions': { binary: testProgram(), args: ['--automation'] },
+    });
+    const app = new App(session, driver);
+    await waitFor('the page to show its toolbar', () => app.session.execute(
+      "return document.querySelector('#file-label') !== null && document.querySelector('#count') !== null;"));
+    return app;
+  }
+
+  view() {
+    return this.session.execute(READ_VIEW);
+  }
+
+  // Waits until `check(view)` holds and gives that view.
+  async waitForView(what, check, options) {
+    let seen;
+    await waitFor(what, async () => {
+      seen = await this.view();
+      return check(seen);
+    }, options);
+    return seen;
+  }
+
+  click(selector) {
+    return this.session.click(selector);
+  }
+
+  type(text) {
+    return this.session.type('#editor', text);
+  }
+
+  // Puts text the driver's keyboard cannot type (line breaks, emoji) into
+  // the editor and tells the page, as typing would.
+  setEditorText(text) {
+    return this.session.execute(`
+      const editor = document.querySelector('#editor');
+      editor.value = arguments[0];
+      editor.dispatchEvent(new Event('input', { bubbles: true }));`, text);
+  }
+
+  pressSaveShortcut() {
+    return this.session.chord(Keys.CONTROL, 's');
+  }
+
+  // Starts an action that shows a native dialog, lets `answer` handle the
+  // dialog, then waits for the action's own request to finish. The driver
+  // may or may not answer the click before the dialog closes.
+  async withDialog(action, answer) {
+    const acting = action();
+    acting.catch(() => {}); // awaited below
+    const dialog = await answer();
+    await acting;
+    return dialog;
+  }
+
+  openThroughDialog(filePath) {
+    return this.withDialog(() => this.click('#open'), () => answerOpenDialog(filePath));
+  }
+
+  saveThroughDialogInFolder(folder, trigger = () => this.click('#save')) {
+    return this.withDialog(trigger, () => answerSaveDialogInFolder(folder));
+  }
+
+  cancelDialogOf(trigger) {
+    return this.withDialog(trigger, () => cancelDialog());
+  }
+
+  async quit() {
+    try {
+      await this.session.close();
+    } catch {
+      // the program may already be gone; stopAll ends the rest
+    }
+  }
+}

@@ -1,0 +1,45 @@
+// The release program, started directly on the display: no driver, no test
+// hooks. It is watched from outside, through X11 and the accessibility bus.
+
+import { execFile } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+import { releaseProgram } from './app.mjs';
+import { MAIN_TITLE, startProcess, xdotool } from './desktop.mjs';
+import { waitFor } from './poll.mjs';
+
+const run = promisify(execFile);
+const tools = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../tools');
+const PYTHON = '/usr/bin/python3'; // Debian's, which has the gi bindings
+
+export async function startRelease() {
+  // The accessibility bridge must be on for the accessibility checks.
+  const env = { ...process.env };
+  delete env.NO_AT_BRIDGE;
+  delete env.GTK_A11Y;
+  const program = startProcess(releaseProgram(), [], { env });
+  const windowId = await waitFor('the main window to show', async () => {
+    if (program.exitCode !== null) throw new Error(`the program ended early: ${program.output}`);
+    try {
+      return (await xdotool('search', '--onlyvisible', '--name', `^${MAIN_TITLE}$`)).split('\n')[0];
+    } catch {
+      return null;
+    }
+  });
+  return { program, windowId };
+}
+
+// Asks the window to close as a window manager's close button does.
+export async function requestClose(windowId) {
+  await run(PYTHON, [path.join(tools, 'close_request.py'), windowId], { timeout: 20_000 });
+}
+
+// Every accessible object of the running applications: role, name, text and
+// attributes, as a screen reader sees them.
+export async function accessibleTree() {
+  const { stdout } = await run(PYTHON, [path.join(tools, 'accessible_tree.py')],
+    { timeout: 60_000, maxBuffer: 16 * 1024 * 1024 });
+  return stdout.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+}

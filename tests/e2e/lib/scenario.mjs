@@ -1,0 +1,49 @@
+// Runs one scenario as its own process: a display, a scratch folder, and a
+// clean end of every process it started, whatever happens.
+
+import { App } from './app.mjs';
+import { ensureDisplay, stopAll } from './desktop.mjs';
+import { makeFolder, removeFolder } from './fixtures.mjs';
+
+// Below the test runner's limit, so that a stuck scenario still ends the
+// processes it started and says where it was.
+const WATCHDOG_MS = 200_000;
+
+export async function scenario(name, body) {
+  const giveUp = async (why) => {
+    console.error(`not ok - ${name}: ${why}`);
+    await stopAll();
+    process.exit(1);
+  };
+  const watchdog = setTimeout(() => giveUp(`no end after ${WATCHDOG_MS} ms`), WATCHDOG_MS);
+  process.once('SIGTERM', () => giveUp('terminated'));
+  process.once('SIGINT', () => giveUp('interrupted'));
+  // A stray rejection must fail the scenario, not end the process before
+  // the processes it started are stopped.
+  let stray;
+  process.on('unhandledRejection', (reason) => { stray = stray || reason; });
+  const folder = makeFolder();
+  const apps = [];
+  const startApp = async () => {
+    const app = await App.start();
+    apps.push(app);
+    return app;
+  };
+  let failed = false;
+  try {
+    await ensureDisplay();
+    await body({ folder, startApp });
+    if (stray) throw stray;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed = true;
+    console.error(`not ok - ${name}`);
+    console.error(error && error.stack ? error.stack : error);
+  } finally {
+    for (const app of apps) await app.quit();
+    await stopAll();
+    removeFolder(folder);
+    clearTimeout(watchdog);
+  }
+  process.exit(failed ? 1 : 0);
+}

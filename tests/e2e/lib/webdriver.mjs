@@ -1,0 +1,112 @@
+// A small client of the W3C WebDriver HTTP protocol: just the commands the
+// scenarios use, spoken with fetch so the suite needs no npm package.
+
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+
+// Key codes of the WebDriver keyboard (the protocol's private-use table).
+export const Keys = Object.freeze({
+  CONTROL: '\uE009',
+  SHIFT: '\uE008',
+  BACKSPACE: '\uE003',
+  ENTER: '\uE007',
+  ESCAPE: '\uE00C',
+});
+
+export class WebDriverError extends Error {
+  constructor(method, path, status, value) {
+    const detail = value && typeof value === 'object' ? `${value.error}: ${value.message}` : String(value);
+    super(`${method} ${path} -> HTTP ${status}: ${detail}`);
+    this.status = status;
+    this.code = value && value.error;
+  }
+}
+
+async function request(baseUrl, method, path, body) {
+  const init = { method, headers: { 'Content-Type': 'application/json; charset=utf-8' } };
+  if (body !== undefined) init.body = JSON.stringify(body);
+  const response = await fetch(baseUrl + path, init);
+  const text = await response.text();
+  let parsed;
+  try {
+    parsed = text ? JSON.parse(text) : {};
+  } catch {
+    throw new WebDriverError(method, path, response.status, text);
+  }
+  if (!response.ok) throw new WebDriverError(method, path, response.status, parsed.value);
+  return parsed.value;
+}
+
+// One browser session held by a running driver.
+export class Session {
+  constructor(baseUrl, id) {
+    this.baseUrl = baseUrl;
+    this.id = id;
+  }
+
+  static async create(baseUrl, capabilities) {
+    const value = await request(baseUrl, 'POST', '/session', {
+      capabilities: { alwaysMatch: capabilities },
+    });
+    return new Session(baseUrl, value.sessionId);
+  }
+
+  command(method, path, body) {
+    return request(this.baseUrl, method, `/session/${this.id}${path}`, body);
+  }
+
+  async find(selector) {
+    const value = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    return value[ELEMENT_KEY];
+  }
+
+  async click(selector) {
+    const element = await this.find(selector);
+    await this.command('POST', `/element/${element}/click`, {});
+  }
+
+  // Types through the driver's keyboard into the element, as a person would.
+  async type(selector, text) {
+    const element = await this.find(selector);
+    await this.command('POST', `/element/${element}/value`, { text });
+  }
+
+  // Runs `script` (a function body) in the page and gives its result.
+  execute(script, ...args) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  // Holds down `modifier`, presses `key`, releases both.
+  async chord(modifier, key) {
+    await this.command('POST', '/actions', {
+      actions: [{
+        type: 'key',
+        id: 'keyboard',
+        actions: [
+          { type: 'keyDown', value: modifier },
+          { type: 'keyDown', value: key },
+          { type: 'keyUp', value: key },
+          { type: 'keyUp', value: modifier },
+        ],
+      }],
+    });
+    await this.command('DELETE', '/actions');
+  }
+
+  url() {
+    return this.command('GET', '/url');
+  }
+
+  async close() {
+    await this.command('DELETE', '');
+  }
+}
+
+// Asks a freshly started driver whether it is ready for a session.
+export async function driverReady(baseUrl) {
+  try {
+    const value = await request(baseUrl, 'GET', '/status');
+    return Boolean(value && value.ready);
+  } catch {
+    return false;
+  }
+}

@@ -1,0 +1,25 @@
+// Cancelling the Open or the Save dialog changes nothing.
+
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+
+import { writeFile } from '../lib/fixtures.mjs';
+import { scenario } from '../lib/scenario.mjs';
+
+await scenario('cancel the Open and Save dialogs', async ({ folder, startApp }) => {
+  writeFile(folder, 'present.md', Buffer.from('# 在\n'));
+  const app = await startApp();
+  await app.type('未保存的字');
+  const before = await app.waitForView('typed text', (v) => v.count === '5 字符');
+
+  await app.cancelDialogOf(() => app.click('#open'));
+  // Commands run one at a time in order, so a second dialog means the first
+  // call has been answered.
+  await app.cancelDialogOf(() => app.click('#save'));
+  await app.cancelDialogOf(() => app.pressSaveShortcut());
+  await app.cancelDialogOf(() => app.click('#open'));
+
+  const after = await app.view();
+  assert.deepEqual(after, before, 'the page is as it was');
+  assert.deepEqual(readdirSync(folder), ['present.md'], 'no file was created');
+});

@@ -1,0 +1,33 @@
+// Closing the window with unsaved text ends the release program with status 0.
+
+import assert from 'node:assert/strict';
+
+import { xdotool } from '../lib/desktop.mjs';
+import { waitFor } from '../lib/poll.mjs';
+import { accessibleTree, requestClose, startRelease } from '../lib/release.mjs';
+import { scenario } from '../lib/scenario.mjs';
+
+await scenario('close with unsaved text', async () => {
+  const { program, windowId } = await startRelease();
+
+  // Type into the editor with the real keyboard, and see the text arrive
+  // through the accessibility tree (the release program has no test hooks).
+  await waitFor('the editor in the accessibility tree',
+    async () => (await accessibleTree()).some((n) => n.attributes.id === 'editor'));
+  await xdotool('windowfocus', '--sync', windowId);
+  await xdotool('mousemove', '--window', windowId, '590', '400');
+  await xdotool('click', '1');
+  await xdotool('type', '--delay', '15', 'unsaved words');
+  await waitFor('the typed text in the editor', async () => {
+    const editor = (await accessibleTree()).find((n) => n.attributes.id === 'editor');
+    return editor && editor.text === 'unsaved words';
+  });
+  const label = (await accessibleTree()).find((n) => n.attributes['xml-roles'] === 'banner');
+  assert.match(label.text, /未打开文件 \*/, 'the marker shows unsaved text');
+
+  await requestClose(windowId);
+  const ended = await waitFor('the program to end', () => program.exitCode !== null || program.signalCode !== null);
+  assert.ok(ended);
+  assert.equal(program.signalCode, null);
+  assert.equal(program.exitCode, 0);
+});
