@@ -1,0 +1,186 @@
+// read_image_data on real files; large files are sparse so the tests stay
+// fast.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "documents/base64.h"
+#include "documents/commands.h"
+#include "documents/image_data.h"
+#include "documents/messages.h"
+#include "test_support.h"
+
+namespace quillmere::documents {
+namespace {
+
+using testing::DelegatingFileSystem;
+using testing::ScratchFolder;
+using testing::write_file;
+
+void make_sparse_file(const std::string& path, off_t size) {
+  int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  ASSERT_GE(file, 0) << path;
+  ASSERT_EQ(ftruncate(file, size), 0);
+  close(file);
+}
+
+// Counts opens and reads, to show which steps touch the file.
+class WatchingFileSystem : public DelegatingFileSystem {
+ public:
+  int status(const std::string& path, FileStatus* status) override {
+    ++statuses;
+    return DelegatingFileSystem::status(path, status);
+  }
+  int open_for_reading(const std::string& path, FileHandle* file) override {
+    ++opens;
+    return DelegatingFileSystem::open_for_reading(path, file);
+  }
+  int statuses = 0;
+  int opens = 0;
+};
+
+TEST(ReadImageData, AnswersDataUrlsByExtension) {
+  ScratchFolder folder;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"Photo.JPG", "abc", "data:image/jpeg;base64,YWJj"},
+      {"a.png", "a", "data:image/png;base64,YQ=="},
+      {"b.Jpeg", "ab", "data:image/jpeg;base64,YWI="},
+      {"empty.gif", "", "data:image/gif;base64,"},
+      {"c.WEBP", "abcd", "data:image/webp;base64,YWJjZA=="},
+      {"d.bmp", "\x89PNG", "data:image/bmp;base64,iVBORw=="},  // contents are not inspected
+      {"a.tar.png", "x", "data:image/png;base64,eA=="},
+  };
+  for (const Case& row : cases) {
+    std::string path = folder / row.name;
+    write_file(path, row.bytes);
+    Result<std::string> url = read_image_data(path);
+    ASSERT_TRUE(url.has_value()) << row.name << ": " << url.error();
+    EXPECT_EQ(url.value(), row.url) << row.name;
+  }
+  // Padding: 1, 2 and 3 bytes give four characters with 2, 1 and 0 "=".
+  EXPECT_EQ(read_image_data(folder / "a.png").value().substr(22), "YQ==");
+  EXPECT_EQ(read_image_data(folder / "b.Jpeg").value().substr(23), "YWI=");
+  EXPECT_EQ(read_image_data(folder / "Photo.JPG").value().substr(23), "YWJj");
+}
+
+TEST(ReadImageData, RefusesPathsBeforeTouchingAnyFile) {
+  ScratchFolder folder;
+  write_file(folder / "a.svg", "<svg/>");
+  write_file(folder / ".png", "hidden");
+  write_file(folder / "a.png.bak", "x");
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"pics/a.png", kImagePathNotAbsolute},
+      {"a.png", kImagePathNotAbsolute},
+      {"", kImagePathNotAbsolute},
+      {folder / "a.svg", kUnsupportedImageType},
+      {folder / "a.jpe", kUnsupportedImageType},
+      {folder / "a.tiff", kUnsupportedImageType},
+      {folder / "README", kUnsupportedImageType},
+      {folder / "a.", kUnsupportedImageType},
+      {folder / ".png", kUnsupportedImageType},
+      {folder / "a.png.bak", kUnsupportedImageType},
+      {folder.path() + "/..", kUnsupportedImageType},
+      {"/", kUnsupportedImageType},
+  };
+  for (const Case& row : cases) {
+    WatchingFileSystem file_system;
+    Result<std::string> url = read_image_data_with(row.path, file_system);
+    ASSERT_FALSE(url.has_value()) << row.path;
+    EXPECT_EQ(url.error(), row.message) << row.path;
+    EXPECT_EQ(file_system.statuses + file_system.opens, 0) << row.path;
+  }
+}
+
+TEST(ReadImageData, SizeLimitIsInclusiveAndLargerFilesAreNotRead) {
+  ScratchFolder folder;
+  make_sparse_file(folder / "limit.png", kImageSizeLimit);
+  make_sparse_file(folder / "over.jpg", kImageSizeLimit + 1);
+
+  Result<std::string> at_limit = read_image_data(folder / "limit.png");
+  ASSERT_TRUE(at_limit.has_value()) << at_limit.error();
+  EXPECT_EQ(at_limit.value().size(), 27962050u);
+  EXPECT_EQ(at_limit.value().substr(0, 30), "data:image/png;base64,AAAAAAAA");
+
+  WatchingFileSystem file_system;
+  Result<std::string> over = read_image_data_with(folder / "over.jpg", file_system);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), kImageTooLarge);
+  EXPECT_EQ(file_system.opens, 0);
+}
+
+// Reports a small size, as if the file grew after its size was taken.
+class StaleSizeFileSystem : public DelegatingFileSystem {
+ public:
+  int status(const std::string& path, FileStatus* status) override {
+    int error = DelegatingFileSystem::status(path, status);
+    status->size = 10;
+    return error;
+  }
+  int status_of_open(FileHandle file, FileStatus* status) override {
+    int error = DelegatingFileSystem::status_of_open(file, status);
+    status->size = 10;
+    return error;
+  }
+  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+    total_asked += capacity;
+    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+    total_read += *read_bytes;
+    return error;
+  }
+  std::size_t total_asked = 0;
+  std::size_t total_read = 0;
+};
+
+TEST(ReadImageData, AFileThatGrewPastTheLimitIsRefusedWithoutReadingItAll) {
+  ScratchFolder folder;
+  make_sparse_file(folder / "grown.png", 3 * kImageSizeLimit);
+  StaleSizeFileSystem file_system;
+  Result<std::string> url = read_image_data_with(folder / "grown.png", file_system);
+  ASSERT_FALSE(url.has_value());
+  EXPECT_EQ(url.error(), kImageTooLarge);
+  EXPECT_EQ(file_system.total_read, kImageSizeLimit + 1);
+  EXPECT_LE(file_system.total_asked, kImageSizeLimit + 1);
+}
+
+TEST(ReadImageData, FileSystemFailuresGiveTheIoText) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir((folder / "album.png").c_str(), 0755), 0);
+  write_file(folder / "file", "not a folder");
+  struct Case {
+    std::string path;
+    const char* text;
+  };
+  const Case cases[] = {
+      {folder / "gone.png", "No such file or directory (os error 2)"},
+      {folder / "album.png", "Is a directory (os error 21)"},
+      {folder / "file/a.png", "Not a directory (os error 20)"},
+  };
+  for (const Case& row : cases) {
+    Result<std::string> url = read_image_data(row.path);
+    ASSERT_FALSE(url.has_value()) << row.path;
+    EXPECT_EQ(url.error(), row.text) << row.path;
+  }
+}
+
+TEST(ReadImageData, FollowsSymbolicLinks) {
+  ScratchFolder folder;
+  write_file(folder / "real.bin", "abc");
+  ASSERT_EQ(symlink((folder / "real.bin").c_str(), (folder / "link.png").c_str()), 0);
+  Result<std::string> url = read_image_data(folder / "link.png");
+  ASSERT_TRUE(url.has_value()) << url.error();
+  EXPECT_EQ(url.value(), "data:image/png;base64,YWJj");
+}
+
+}  // namespace
+}  // namespace quillmere::documents

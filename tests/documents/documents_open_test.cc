@@ -1,0 +1,120 @@
+// open_document on real files, with a scripted dialog in place of GTK.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "documents/commands.h"
+#include "documents/messages.h"
+#include "documents/open_document.h"
+#include "test_support.h"
+
+namespace quillmere::documents {
+namespace {
+
+using testing::DelegatingFileSystem;
+using testing::ScratchFolder;
+using testing::ScriptedDialogs;
+using testing::write_file;
+
+// Counts opens, to show that a refused path is never read.
+class CountingFileSystem : public DelegatingFileSystem {
+ public:
+  int open_for_reading(const std::string& path, FileHandle* file) override {
+    ++opens;
+    return DelegatingFileSystem::open_for_reading(path, file);
+  }
+  int opens = 0;
+};
+
+TEST(OpenDocument, ReadsTheChosenDocumentWhole) {
+  ScratchFolder folder;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"notes.md", "# 标题\n\n正文 with CR LF\r\nend"},
+      {"NOTES.MD", "capital extension"},
+      {"plain.txt", std::string("nul \0 inside", 12)},
+      {"long.Markdown", std::string(300000, 'x')},
+      {"empty.md", ""},
+  };
+  for (const Case& row : cases) {
+    std::string path = folder / row.name;
+    write_file(path, row.bytes);
+    ScriptedDialogs dialogs{std::optional<std::string>(path)};
+    Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+    ASSERT_TRUE(opened.has_value()) << row.name << ": " << opened.error();
+    ASSERT_TRUE(opened.value().has_value()) << row.name;
+    EXPECT_EQ(opened.value()->path, path) << row.name;
+    EXPECT_EQ(opened.value()->text, row.bytes) << row.name;
+    EXPECT_EQ(opened.value()->encoding, "UTF-8") << row.name;
+    ASSERT_TRUE(dialogs.last_filter.has_value());
+    EXPECT_EQ(dialogs.last_filter->name, "Markdown/TXT");
+  }
+}
+
+TEST(OpenDocument, CancelGivesNothing) {
+  ScriptedDialogs dialogs{std::optional<std::string>{}};
+  Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened.value().has_value());
+  EXPECT_EQ(dialogs.picks, 1);
+}
+
+TEST(OpenDocument, DialogFailurePassesThrough) {
+  ScriptedDialogs dialogs{fail("URL is not a valid path")};
+  Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "URL is not a valid path");
+}
+
+TEST(OpenDocument, RefusedPathsAreNeverRead) {
+  ScratchFolder folder;
+  write_file(folder / "notes.rtf", "rich");
+  write_file(folder / "a.md.bak", "backup");
+  const std::string cases[] = {folder / "notes.rtf", folder / "a.md.bak", "relative.md",
+                               folder / ".md"};
+  for (const std::string& path : cases) {
+    CountingFileSystem file_system;
+    ScriptedDialogs dialogs{std::optional<std::string>(path)};
+    Result<std::optional<DocumentRecord>> opened = open_document_with(dialogs, file_system);
+    ASSERT_FALSE(opened.has_value()) << path;
+    EXPECT_EQ(opened.error(), kUnsupportedDocumentPath) << path;
+    EXPECT_EQ(file_system.opens, 0) << path;
+  }
+}
+
+TEST(OpenDocument, ReadFailuresGiveTheIoText) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir((folder / "a.md").c_str(), 0755), 0);
+  struct Case {
+    std::string path;
+    const char* text;
+  };
+  const Case cases[] = {
+      {folder / "a.md", "Is a directory (os error 21)"},
+      {folder / "missing.md", "No such file or directory (os error 2)"},
+      {folder / "no-folder/missing.md", "No such file or directory (os error 2)"},
+  };
+  for (const Case& row : cases) {
+    ScriptedDialogs dialogs{std::optional<std::string>(row.path)};
+    Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+    ASSERT_FALSE(opened.has_value()) << row.path;
+    EXPECT_EQ(opened.error(), row.text) << row.path;
+  }
+}
+
+TEST(OpenDocument, PathTextRepairsNonUtf8Names) {
+  ScratchFolder folder;
+  std::string path = folder / "caf\xE9.md";  // Latin-1 byte in the name
+  write_file(path, "text");
+  ScriptedDialogs dialogs{std::optional<std::string>(path)};
+  Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  EXPECT_EQ(opened.value()->path, folder / "caf\xEF\xBF\xBD.md");
+  EXPECT_EQ(opened.value()->text, "text");
+}
+
+}  // namespace
+}  // namespace quillmere::documents
