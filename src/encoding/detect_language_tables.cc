@@ -14,7 +14,7 @@ constexpr unsigned char karCosts[] = {
 };
 constexpr char karChars[] =
     "اليمرتوةندفسعبحكقصأجطخإهشذضزغ،"
-    "ىثئّءؤ·ظ\x200f""ـًآَُِ١٠ڤٍْ٥٩٨٦’٢٣\x200b""٤";
+    "ىثئّءؤ·ظ\xe2""\x80""\x8f""ـًآَُِ١٠ڤٍْ٥٩٨٦’٢٣\xe2""\x80""\x8b""٤";
 
 constexpr Encoding kbeEncodings[] = {Encoding::kWindows1251, Encoding::kKoi8U, Encoding::kIbm866, Encoding::kIso8859_5, Encoding::kXMacCyrillic};
 constexpr unsigned char kbeCosts[] = {
@@ -56,8 +56,8 @@ constexpr unsigned char kcsCosts[] = {
     128,
 };
 constexpr char kcsChars[] =
-    "íářéčýžěšů„“\xa0""úóÁÍŘňČ…\x202f""ŽŠť–ÝĚďÉ"
-    "ÚŮÓ•”©Ň\x2009""‥ЗЖ";
+    "íářéčýžěšů„“\xc2""\xa0""úóÁÍŘňČ…\xe2""\x80""\xaf""ŽŠť–ÝĚďÉ"
+    "ÚŮÓ•”©Ň\xe2""\x80""\x89""‥ЗЖ";
 
 constexpr Encoding kdaEncodings[] = {Encoding::kWindows1252, Encoding::kIso8859_15, Encoding::kMacintosh};
 constexpr unsigned char kdaCosts[] = {
@@ -72,7 +72,7 @@ constexpr unsigned char kdeCosts[] = {
     133, 133, 133, 133, 137, 137,
 };
 constexpr char kdeChars[] =
-    "ü»«äößÜÄ„“…Ö–\xa0""•’‐”©·̈øµẞЗЖ";
+    "ü»«äößÜÄ„“…Ö–\xc2""\xa0""•’‐”©·̈øµẞЗЖ";
 
 constexpr Encoding kelEncodings[] = {Encoding::kWindows1253, Encoding::kIso8859_7};
 constexpr unsigned char kelCosts[] = {
@@ -109,8 +109,8 @@ constexpr unsigned char kfaCosts[] = {
     75, 76, 76, 82, 85, 85, 85, 89, 89, 89, 89,
 };
 constexpr char kfaChars[] =
-    "ایرندهتموسب\x200c""شلکزعگفپجخقحٔطصذضچ"
-    "غ،آث۰ظ٫ّ۱ئ۲ژ۳ً\x202c""أ؟\x202a""ء«»";
+    "ایرندهتموسب\xe2""\x80""\x8c""شلکزعگفپجخقحٔطصذضچ"
+    "غ،آث۰ظ٫ّ۱ئ۲ژ۳ً\xe2""\x80""\xac""أ؟\xe2""\x80""\xaa""ء«»";
 
 constexpr Encoding kfiEncodings[] = {Encoding::kWindows1252, Encoding::kIso8859_15, Encoding::kMacintosh};
 constexpr unsigned char kfiCosts[] = {
@@ -125,7 +125,7 @@ constexpr unsigned char kfrCosts[] = {
     108, 111, 113, 113, 114, 117, 120, 121, 122, 123, 125, 126, 133, 133, 136, 140, 140,
 };
 constexpr char kfrChars[] =
-    "é\xa0""«»àèê’ôîÉ\x202f""çâ—…ùû–Èœ°ëÎïÀÔÂ•‑"
+    "é\xc2""\xa0""«»àèê’ôîÉ\xe2""\x80""\xaf""çâ—…ùû–Èœ°ëÎïÀÔÂ•‑"
     "Êü©º̃·→";
 
 constexpr Encoding kheEncodings[] = {Encoding::kWindows1255, Encoding::kIso8859_8, Encoding::kIso8859_8I};
@@ -135,7 +135,7 @@ constexpr unsigned char kheCosts[] = {
 };
 constexpr char kheChars[] =
     "יותמלהרשנאבקדספגעםחטכןצךז”“־ץ׳"
-    "״ף’\x200f""„•‚\x200e""…\x202b""";
+    "״ף’\xe2""\x80""\x8f""„•‚\xe2""\x80""\x8e""…\xe2""\x80""\xab""";
 
 constexpr Encoding khrEncodings[] = {Encoding::kWindows1250, Encoding::kIso8859_2};
 constexpr unsigned char khrCosts[] = {
@@ -158,7 +158,7 @@ constexpr unsigned char kitCosts[] = {
     60, 70, 77, 80, 81, 81, 87, 92, 106, 108, 118, 121, 122, 122, 129, 136, 136,
 };
 constexpr char kitChars[] =
-    "èàòù«»éÈì̀•À…°\x202a""º\x200b""";
+    "èàòù«»éÈì̀•À…°\xe2""\x80""\xaa""º\xe2""\x80""\x8b""";
 
 constexpr Encoding kjaEncodings[] = {Encoding::kShiftJis, Encoding::kEucJp, Encoding::kIso2022Jp};
 constexpr unsigned char kjaCosts[] = {
@@ -231,7 +231,7 @@ constexpr char kjaChars[] =
     "身比背消主疑物添等味水”供禁垂様調速偽突低較討冗局害残離“遷"
     "絶立倍須推近編減隠収挙被ょ昇路落評循積精刷ギ面段辺ろ護永年稼"
     "衝般埋事国歴話頼ぐヤ毎括助因飾業履放到混貫己真監づ逆桁排弧越"
-    "避阻差月群静況候曖昧尾従緒源岐\x3000""曲均防任原降深率独働廃繰和巻"
+    "避阻差月群静況候曖昧尾従緒源岐\xe3""\x80""\x80""曲均防任原降深率独働廃繰和巻"
     "伴極判抑併透？殊危険純弱交乗満乱伸訳抜隣‥写仕奨図考六障系翻"
     "欠称器滅普学階ほ累抽ひ然週獲幕寄折留資…捗緩早げ測究鳴跡枠角"
     "訪縦横座則１溢途偶打載布矛盾凍活包飛ゥ著ぬ々術剰ヌ底遠良質妥"
@@ -324,7 +324,7 @@ constexpr unsigned char kltCosts[] = {
     107, 113, 117, 117, 117, 117, 117, 117, 117, 117,
 };
 constexpr char kltChars[] =
-    "šėųįąž„“čūęŠĮŽ–ČĘĄ•Ė…Ų\xa0""»ŪЕРТЫÐ";
+    "šėųįąž„“čūęŠĮŽ–ČĘĄ•Ė…Ų\xc2""\xa0""»ŪЕРТЫÐ";
 
 constexpr Encoding klvEncodings[] = {Encoding::kWindows1257, Encoding::kIso8859_13, Encoding::kIso8859_4};
 constexpr unsigned char klvCosts[] = {
@@ -349,7 +349,7 @@ constexpr unsigned char knbCosts[] = {
     50, 51, 56, 56, 73, 85, 94, 95, 106, 112, 121, 121,
 };
 constexpr char knbChars[] =
-    "åø»«æ…ØéÅ–\xa0""è";
+    "åø»«æ…ØéÅ–\xc2""\xa0""è";
 
 constexpr Encoding knlEncodings[] = {Encoding::kWindows1252, Encoding::kIso8859_15, Encoding::kMacintosh};
 constexpr unsigned char knlCosts[] = {
@@ -364,7 +364,7 @@ constexpr unsigned char kplCosts[] = {
     110, 110, 112, 112, 123, 125, 128, 132,
 };
 constexpr char kplChars[] =
-    "łżąęśćó”„ń\xa0""źŁŻŚŃ—ĄĘ…ŹĆ•Ó\x2009""·É∶";
+    "łżąęśćó”„ń\xc2""\xa0""źŁŻŚŃ—ĄĘ…ŹĆ•Ó\xe2""\x80""\x89""·É∶";
 
 constexpr Encoding kptEncodings[] = {Encoding::kWindows1252, Encoding::kIso8859_15, Encoding::kMacintosh};
 constexpr unsigned char kptCosts[] = {
@@ -372,8 +372,8 @@ constexpr unsigned char kptCosts[] = {
     97, 106, 108, 108, 112, 118, 118, 125, 125, 131, 136, 136, 136, 136, 136, 136, 136, 136, 136,
 };
 constexpr char kptChars[] =
-    "ãçáíéóõúê“”âÃÉàºôÇÁÍÚÕÓ\xa0""…•–ªÂ\xad"""
-    "Àü\x200b""ĺÙ€©Ūŝ";
+    "ãçáíéóõúê“”âÃÉàºôÇÁÍÚÕÓ\xc2""\xa0""…•–ªÂ\xc2""\xad"""
+    "Àü\xe2""\x80""\x8b""ĺÙ€©Ūŝ";
 
 constexpr Encoding kroEncodings[] = {Encoding::kWindows1250, Encoding::kIso8859_2, Encoding::kIso8859_16};
 constexpr unsigned char kroCosts[] = {
@@ -381,7 +381,7 @@ constexpr unsigned char kroCosts[] = {
     120, 125, 129, 129,
 };
 constexpr char kroChars[] =
-    "ățșî„”âţşÎȘ«»ĂȚ“•Ş©ÂŢ\xa0""≠→";
+    "ățșî„”âţşÎȘ«»ĂȚ“•Ş©ÂŢ\xc2""\xa0""≠→";
 
 constexpr Encoding kruEncodings[] = {Encoding::kWindows1251, Encoding::kKoi8U, Encoding::kIbm866, Encoding::kIso8859_5, Encoding::kXMacCyrillic};
 constexpr unsigned char kruCosts[] = {
@@ -393,7 +393,7 @@ constexpr unsigned char kruCosts[] = {
 constexpr char kruChars[] =
     "еоаинтрслвкпдмуязыьбйчгжцфюхшщ"
     "»«НПэОВСёИАДРКЕъЗТМУЛФБЧЭГ—ЙШЯ"
-    "ЦЬЫХ…ЖЮ\xa0""Щ→ЪЁ№";
+    "ЦЬЫХ…ЖЮ\xc2""\xa0""Щ→ЪЁ№";
 
 constexpr Encoding kskEncodings[] = {Encoding::kWindows1250, Encoding::kIso8859_2};
 constexpr unsigned char kskCosts[] = {
@@ -420,7 +420,7 @@ constexpr unsigned char ksrCosts[] = {
 };
 constexpr char ksrChars[] =
     "аеоинртскупдвмзјлб„“гњшчљцНжПћ"
-    "АИОхДСфђТРКЕУВМБЗЛГЦЈФШЧХ–—ЊЉ\xa0"""
+    "АИОхДСфђТРКЕУВМБЗЛГЦЈФШЧХ–—ЊЉ\xc2""\xa0"""
     "џ̂Ж×ЂЋ©…•«»ô";
 
 constexpr Encoding ksvEncodings[] = {Encoding::kWindows1252, Encoding::kIso8859_15, Encoding::kMacintosh};
@@ -428,7 +428,7 @@ constexpr unsigned char ksvCosts[] = {
     42, 46, 50, 58, 86, 91, 93, 97, 107, 117, 119, 120, 122, 128, 130, 133, 137, 137, 137,
 };
 constexpr char ksvChars[] =
-    "äöå”ÄÖÅ…—–à•©é≥̈·\xa0""×";
+    "äöå”ÄÖÅ…—–à•©é≥̈·\xc2""\xa0""×";
 
 constexpr Encoding kthEncodings[] = {Encoding::kWindows874};
 constexpr unsigned char kthCosts[] = {
@@ -467,7 +467,7 @@ constexpr unsigned char kviCosts[] = {
 };
 constexpr char kviChars[] =
     "̣̉́êôđư̂̀ỡâáàó“”ùă̆íĐúé…ÔƯÊÂè"
-    "ÁƠ•ÙÀÚ«»Ó—ÍĂ≥É©\xfeff""≤";
+    "ÁƠ•ÙÀÚ«»Ó—ÍĂ≥É©\xef""\xbb""\xbf""≤";
 
 constexpr Encoding kzhCNEncodings[] = {Encoding::kGbk, Encoding::kGb18030};
 constexpr unsigned char kzhCNCosts[] = {
@@ -582,7 +582,7 @@ constexpr char kzhCNChars[] =
     "赌捆幻闹肯乘慢嗦又蔽楚撞锚思轻勉万―裹政剔恒绿饱渐城朝峰责矛"
     "盾灵脉咬幂宣房睡碁姆王汗冰朗裸役呈酒药烟草借眉逐沉垂畸穷欲旦"
     "扑喜尤诺洁馈敲扭晚迹灰季歌挥海撰兆臆逃繁庭申堂洗夫夷爪鲜谚撇"
-    "塔梯迎棋纸财伤害迂腐恋吻饮露\xa0""彼侵犯迷惑衍鼓励买室盒搞纪─碍"
+    "塔梯迎棋纸财伤害迂腐恋吻饮露\xc2""\xa0""彼侵犯迷惑衍鼓励买室盒搞纪─碍"
     "谁抄酌困鱼哑诞腾珍剥喻友署淘汰仔女呼潜咨壳沿阈橡皮缝锐偿衡叫"
     "拍奏＝拔纬林织怎漂宜臭虫宿征遭难今抽侦逸阵仲昂贵巨病毒谓叶逆"
     "盐栅谱讨疆拇缅甸民尖豪夏孜挝顿甘桑厥梵苏掸僧伽";
@@ -685,7 +685,7 @@ constexpr char kzhTWChars[] =
     "軌士匈烏散冒鬆普末罩減典四滿採淺希辨學彩障純塞那柏鐘予絡什頻"
     "傾閃礙張副優星姓筆伯洛掃彈溢返漏『』奇批毫葡萄款臭蟲盡毀偽伸"
     "鈴亦很久鉤拖敘哥米賴商曆論遭客硬里己抬陰巴既藉禁抑陷獨掉避免"
-    "驅飾剛亮迫曲眠班土皆腦族倒阱八砍添靠各鏡東混攜貝\x3000""垃圾爍納坦"
+    "驅飾剛亮迫曲眠班土皆腦族倒阱八砍添靠各鏡東混攜貝\xe3""\x80""\x80""垃圾爍納坦"
     "刻針品吻輕月耗舉佳島貼聽康校•防益耳惠伊稍約邏暴歧循遍箱搭幾"
     "柄旨擁握祇拿週善篩伐閒花富勢辦世守輪浮宣台糊概感愛五央聚黑呈"
     "冬摩埃歐菲賓陶宛叉欲降係樂智慧易診承縱乎懸怪祖繫匿老脈薩戴奧"
