@@ -126,8 +126,8 @@ export class App {
     return dialog;
   }
 
-  openThroughDialog(filePath) {
-    return this.withDialog(() => this.click('#open'), () => answerOpenDialog(filePath));
+  openThroughDialog(filePath, options) {
+    return this.withDialog(() => this.click('#open'), () => answerOpenDialog(filePath, options));
   }
 
   saveThroughDialogInFolder(folder, trigger = () => this.click('#save')) {

@@ -108,11 +108,13 @@ export function waitForDialogGone(dialog) {
 }
 
 // Answers the open dialog with `path`: typing a leading "/" opens the
-// dialog's location field; Return accepts.
-export async function answerOpenDialog(path) {
+// dialog's location field; Return accepts. `beforeAccept` runs just before
+// Return is pressed (the benchmark starts its clock there).
+export async function answerOpenDialog(path, { beforeAccept = () => {} } = {}) {
   const dialog = await waitForDialog();
   await xdotool('windowfocus', '--sync', dialog.id);
   await xdotool('type', '--delay', '15', path);
+  beforeAccept();
   await xdotool('key', 'Return');
   await waitForDialogGone(dialog);
   return dialog;

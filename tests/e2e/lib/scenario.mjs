@@ -9,13 +9,13 @@ import { makeFolder, removeFolder } from './fixtures.mjs';
 // processes it started and says where it was.
 const WATCHDOG_MS = 200_000;
 
-export async function scenario(name, body) {
+export async function scenario(name, body, { limitMs = WATCHDOG_MS } = {}) {
   const giveUp = async (why) => {
     console.error(`not ok - ${name}: ${why}`);
     await stopAll();
     process.exit(1);
   };
-  const watchdog = setTimeout(() => giveUp(`no end after ${WATCHDOG_MS} ms`), WATCHDOG_MS);
+  const watchdog = setTimeout(() => giveUp(`no end after ${limitMs} ms`), limitMs);
   process.once('SIGTERM', () => giveUp('terminated'));
   process.once('SIGINT', () => giveUp('interrupted'));
   // A stray rejection must fail the scenario, not end the process before

@@ -75,6 +75,17 @@ export class Session {
     return this.command('POST', '/execute/sync', { script, args });
   }
 
+  // Runs `script` in the page; it ends by calling its last argument, whose
+  // value is the result.
+  executeAsync(script, ...args) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Sets how long a script may run before the driver gives up on it.
+  setScriptTimeout(ms) {
+    return this.command('POST', '/timeouts', { script: ms });
+  }
+
   // Holds down `modifier`, presses `key`, releases both.
   async chord(modifier, key) {
     await this.command('POST', '/actions', {
