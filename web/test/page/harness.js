@@ -1,0 +1,176 @@
+// Real parts for page tests: the built page served from disk with the shell's
+// content-security policy, Debian's chromium, and a stand-in for the host
+// bridge that records every call and answers when the test says so.
+import { createServer } from 'node:http';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const CONTENT_SECURITY_POLICY =
+  "default-src 'self'; img-src 'self' data: asset: https://asset.localhost; style-src 'self' 'unsafe-inline'; script-src 'self'";
+
+const WEB_DIR = resolve(fileURLToPath(new URL('../..', import.meta.url)));
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+};
+
+// The folder of the built page: QUILLMERE_DIST_DIR when the build tree gives
+// one, otherwise a fresh build into a temporary folder.
+export async function builtPage() {
+  if (process.env.QUILLMERE_DIST_DIR) {
+    return { dir: process.env.QUILLMERE_DIST_DIR, dispose: async () => {} };
+  }
+  const { build } = await import('vite');
+  const dir = await mkdtemp(join(tmpdir(), 'quillmere-dist-'));
+  await build({ root: WEB_DIR, logLevel: 'warn', build: { outDir: dir, emptyOutDir: true } });
+  return { dir, dispose: () => rm(dir, { recursive: true, force: true }) };
+}
+
+// Serves `dir` on the loopback address; resolves with { origin, close }.
+// `extra` maps further paths to script texts that tests load from the origin.
+export function serve(dir, { policy = CONTENT_SECURITY_POLICY, extra = {} } = {}) {
+  const root = resolve(dir);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (Object.hasOwn(extra, path)) {
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES['.js'], 'Content-Security-Policy': policy }).end(extra[path]);
+      return;
+    }
+    const file = normalize(join(root, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      const headers = { 'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' };
+      if (policy) headers['Content-Security-Policy'] = policy;
+      response.writeHead(200, headers).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((resolveServer) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolveServer({
+        origin: `http://127.0.0.1:${port}`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// Debian's chromium with a fresh profile; resolves with { context, close }.
+export async function launchChromium() {
+  const profile = await mkdtemp(join(tmpdir(), 'quillmere-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1180, height: 780 },
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Installed before the page's script. Every call is recorded; a call is
+// answered by a rule in `__host.rules` if one is set for its command, else it
+// waits in `__host.pending` until the test settles it.
+function installHostDouble() {
+  const host = { calls: [], pending: [], rules: {} };
+  window.__host = host;
+  window.quillmereHost = {
+    invoke(name, args, options) {
+      return new Promise((resolveCall, rejectCall) => {
+        const call = {
+          name,
+          args: JSON.parse(JSON.stringify(args ?? null)),
+          hasOptions: options !== undefined,
+          resolve: resolveCall,
+          reject: rejectCall,
+        };
+        host.calls.push(call);
+        const rule = host.rules[name];
+        if (rule) rule(call);
+        else host.pending.push(call);
+      });
+    },
+  };
+}
+
+// Opens the page; with `host` false the bridge is absent, as in a browser.
+export async function openPage(context, origin, { host = true } = {}) {
+  const page = await context.newPage();
+  const problems = [];
+  // Uncaught exceptions and unhandled rejections; failed resource loads
+  // (images the policy refuses, a missing favicon) are not faults.
+  page.on('pageerror', (error) => problems.push(error.message));
+  if (host) await page.addInitScript(installHostDouble);
+  await page.goto(origin + '/');
+  await page.waitForSelector('#editor');
+  return { page, problems };
+}
+
+// The calls recorded so far, without their settle functions.
+export function calls(page) {
+  return page.evaluate(() => window.__host.calls.map(({ name, args, hasOptions }) => ({ name, args, hasOptions })));
+}
+
+// Waits until `count` calls are pending and settles the one at `index`
+// (in order of arrival among those still pending).
+export async function settle(page, { index = 0, outcome, value }) {
+  await page.waitForFunction((wanted) => window.__host.pending.length > wanted, index);
+  await page.evaluate(
+    ([i, how, answer]) => {
+      const [call] = window.__host.pending.splice(i, 1);
+      call[how](answer);
+    },
+    [index, outcome, value],
+  );
+}
+
+export const resolveNext = (page, value, index = 0) => settle(page, { index, outcome: 'resolve', value });
+export const rejectNext = (page, value, index = 0) => settle(page, { index, outcome: 'reject', value });
+
+// What the user sees, in one object, for before/after comparisons.
+export function visibleState(page) {
+  return page.evaluate(() => {
+    const byId = (id) => document.getElementById(id);
+    return {
+      label: byId('file-label').textContent,
+      status: byId('status').textContent,
+      count: byId('count').textContent,
+      toggle: byId('toggle').textContent,
+      editorHidden: byId('editor').hidden,
+      previewHidden: byId('preview').hidden,
+      editor: byId('editor').value,
+      preview: byId('preview').innerHTML,
+    };
+  });
+}
+
+// Lets pending promise reactions and a frame run, so "nothing happened" is
+// checked after the page had its chance.
+export function settled(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+}

@@ -1,0 +1,501 @@
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import {
+  builtPage, calls, launchChromium, openPage, rejectNext, resolveNext, serve, settled, visibleState,
+} from './harness.js';
+
+const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
+
+// A script of the page's own origin that tries what the policy forbids.
+const PROBE = `
+  try { window.probeEval = eval('"ran"'); } catch (error) { window.probeEval = error.name; }
+  try { window.probeFunction = new Function('return "ran"')(); } catch (error) { window.probeFunction = error.name; }
+`;
+
+let dist;
+let server;
+let browser;
+let current;
+let expectedErrors = [];
+
+beforeAll(async () => {
+  dist = await builtPage();
+  server = await serve(dist.dir, { extra: { '/probe.js': PROBE } });
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  await dist?.dispose();
+});
+
+afterEach(async () => {
+  if (current) {
+    const { page, problems } = current;
+    current = undefined;
+    await page.close();
+    // A failed Open or Save leaves its rejection unhandled, by design; any
+    // other uncaught error is a fault.
+    const unexpected = problems.filter((text) => !expectedErrors.includes(text));
+    expectedErrors = [];
+    expect(unexpected).toEqual([]);
+  }
+});
+
+async function start(options) {
+  current = await openPage(browser.context, server.origin, options);
+  return current.page;
+}
+
+describe('document and element tree', () => {
+  test('index.html has the head in order, script before stylesheet', async () => {
+    const html = await (await fetch(server.origin + '/')).text();
+    const order = [
+      '<!doctype html>',
+      '<html lang="zh-CN">',
+      '<meta charset="UTF-8"',
+      '<meta name="viewport" content="width=device-width, initial-scale=1.0"',
+      '<meta name="referrer" content="no-referrer"',
+      '<title>Quillmere</title>',
+      '<script type="module" crossorigin src="/assets/index-',
+      '<link rel="stylesheet" crossorigin href="/assets/index-',
+      '<div id="app"></div>',
+    ];
+    let at = -1;
+    for (const piece of order) {
+      const found = html.indexOf(piece, at + 1);
+      expect(found, piece).toBeGreaterThan(at);
+      at = found;
+    }
+    expect(html).toMatch(/src="\/assets\/index-[\w-]+\.js"/);
+    expect(html).toMatch(/href="\/assets\/index-[\w-]+\.css"/);
+    expect(html.match(/<script/g)).toHaveLength(1);
+  });
+
+  test('element tree, texts and attributes', async () => {
+    const page = await start();
+    const tree = await page.evaluate(() => {
+      const describeNode = (node) => ({
+        tag: node.localName,
+        attributes: Object.fromEntries(Array.from(node.attributes, (a) => [a.name, a.value])),
+        text: node.children.length ? undefined : node.textContent,
+        children: Array.from(node.children, describeNode),
+      });
+      return { body: document.body.children.length, app: describeNode(document.getElementById('app')) };
+    });
+    expect(tree.body).toBe(1);
+    const leaf = (tag, attributes, text = '') => ({ tag, attributes, text, children: [] });
+    expect(tree.app).toEqual({
+      tag: 'div',
+      attributes: { id: 'app' },
+      text: undefined,
+      children: [
+        {
+          tag: 'header', attributes: { class: 'toolbar' }, text: undefined,
+          children: [
+            leaf('strong', {}, 'Quillmere'),
+            leaf('span', { id: 'file-label', role: 'note' }, '未打开文件'),
+            leaf('button', { id: 'new' }, '新建'),
+            leaf('button', { id: 'open' }, '打开'),
+            leaf('button', { id: 'save' }, '保存'),
+            leaf('button', { id: 'toggle' }, '阅读'),
+          ],
+        },
+        {
+          tag: 'main', attributes: { class: 'workspace' }, text: undefined,
+          children: [
+            leaf('textarea', { id: 'editor', spellcheck: 'false', placeholder: '打开或新建一个 Markdown 文件' }),
+            leaf('article', { id: 'preview', hidden: '' }),
+          ],
+        },
+        {
+          tag: 'footer', attributes: {}, text: undefined,
+          children: [
+            leaf('span', { id: 'status', role: 'status' }, '就绪'),
+            leaf('span', { id: 'count', role: 'note', 'aria-label': '字符数', 'aria-live': 'off' }, '0 字符'),
+          ],
+        },
+      ],
+    });
+  });
+
+  test('stylesheet rules in order with their declarations', async () => {
+    const page = await start();
+    const rules = await page.evaluate(() => {
+      const sheets = Array.from(document.styleSheets);
+      return {
+        sheets: sheets.length,
+        rules: Array.from(sheets[0].cssRules, (rule) => ({ selector: rule.selectorText, style: rule.style.cssText })),
+      };
+    });
+    expect(rules.sheets).toBe(1);
+    expect(rules.rules.map((rule) => rule.selector)).toEqual([
+      ':root', '*', 'body', '.toolbar', '.toolbar strong', '#file-label', 'button', 'button:hover',
+      '.workspace', '#editor, #preview', '#preview', '#preview h1, #preview h2', '#preview pre',
+      '#preview img', '#preview img.image-load-failed', '#preview blockquote', 'footer',
+    ]);
+    // [rule index, declarations the engine reports back]
+    const declarations = [
+      [0, ['color-scheme: light', 'font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'color: rgb(32, 33, 36)', 'background: rgb(247, 248, 250)']],
+      [1, ['box-sizing: border-box']],
+      [2, ['margin: 0px', 'min-width: 720px']],
+      [3, ['height: 48px', 'display: flex', 'gap: 10px', 'padding: 0px 16px', 'border-bottom: 1px solid rgb(228, 231, 235)']],
+      [5, ['flex: 1 1 0%', 'text-overflow: ellipsis', 'white-space: nowrap', 'font-size: 13px']],
+      [6, ['border-radius: 4px', 'padding: 6px 12px', 'cursor: pointer']],
+      [7, ['border-color: rgb(20, 86, 160)', 'color: rgb(20, 86, 160)']],
+      [8, ['height: calc(-82px + 100vh)']], // the engine's serialisation of calc(100vh - 82px)
+      [9, ['padding: 32px 12%', 'overflow: auto', 'font: 16px / 1.75 Consolas, "Microsoft YaHei", monospace', 'resize: none']],
+      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto']],
+      [11, ['padding-bottom: 0.3em']],
+      [12, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
+      [13, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
+      [14, ['min-height: 32px', 'border: 1px dashed rgb(201, 208, 216)']],
+      [15, ['border-left: 3px solid rgb(20, 86, 160)', 'padding-left: 14px']],
+      [16, ['height: 34px', 'justify-content: space-between', 'font-size: 12px', 'border-top: 1px solid rgb(228, 231, 235)']],
+    ];
+    for (const [index, wanted] of declarations) {
+      for (const declaration of wanted) expect(rules.rules[index].style, `rule ${index}`).toContain(declaration);
+    }
+  });
+
+  test('three bands fill a 1180 by 780 window', async () => {
+    const page = await start();
+    const boxes = await page.evaluate(() => {
+      const box = (selector) => {
+        const { top, height, width } = document.querySelector(selector).getBoundingClientRect();
+        return { top, height, width };
+      };
+      return { toolbar: box('.toolbar'), workspace: box('.workspace'), footer: box('footer'), editor: box('#editor') };
+    });
+    expect(boxes.toolbar).toEqual({ top: 0, height: 48, width: 1180 });
+    expect(boxes.workspace).toEqual({ top: 48, height: 780 - 82, width: 1180 });
+    expect(boxes.footer).toEqual({ top: 780 - 34, height: 34, width: 1180 });
+    expect(boxes.editor.width).toBe(1180);
+    await page.click('#toggle');
+    const preview = await page.evaluate(() => document.getElementById('preview').getBoundingClientRect().toJSON());
+    expect(preview.width).toBe(980);
+    expect(preview.left).toBe(100);
+  });
+});
+
+describe('editing', () => {
+  test('start state', async () => {
+    const page = await start();
+    expect(await visibleState(page)).toEqual({
+      label: '未打开文件', status: '就绪', count: '0 字符', toggle: '阅读',
+      editorHidden: false, previewHidden: true, editor: '', preview: '',
+    });
+    expect(await calls(page)).toEqual([]);
+  });
+
+  test('typing marks the document and counts UTF-16 code units', async () => {
+    const page = await start();
+    await page.click('#editor');
+    // [row, action, label, count]
+    const steps = [
+      ['one letter', () => page.keyboard.type('a'), '未打开文件 *', '1 字符'],
+      ['letter deleted', () => page.keyboard.press('Backspace'), '未打开文件', '0 字符'],
+      ['emoji counts two', () => page.keyboard.insertText('😀'), '未打开文件 *', '2 字符'],
+      ['line break counts one', () => page.keyboard.press('Enter'), '未打开文件 *', '3 字符'],
+    ];
+    for (const [row, act, label, count] of steps) {
+      await act();
+      const view = await visibleState(page);
+      expect({ row, label: view.label, count: view.count }).toEqual({ row, label, count });
+    }
+  });
+
+  test('toggle switches modes and renders the text', async () => {
+    const page = await start();
+    await page.fill('#editor', '# Title\n\n```js\nlet a = 1;\n```');
+    await page.click('#toggle');
+    let view = await visibleState(page);
+    expect(view).toMatchObject({ toggle: '编辑', editorHidden: true, previewHidden: false });
+    expect(view.preview).toContain('<h1>Title</h1>');
+    expect(view.preview).toContain('<pre class="hljs"><code><span class="hljs-keyword">let</span>');
+    await page.click('#toggle');
+    view = await visibleState(page);
+    expect(view).toMatchObject({ toggle: '阅读', editorHidden: false, previewHidden: true });
+    expect(view.preview).toContain('<h1>Title</h1>');
+  });
+
+  test('every HTML tag shows as text in the preview', async () => {
+    const page = await start();
+    await page.fill('#editor', '<script>window.ran = 1</script>\n\n<img src=x onerror="window.ran = 2"> <b>bold</b>');
+    await page.click('#toggle');
+    const result = await page.evaluate(() => ({
+      text: document.getElementById('preview').textContent,
+      elements: document.querySelectorAll('#preview script, #preview img, #preview b').length,
+      ran: window.ran,
+    }));
+    expect(result.elements).toBe(0);
+    expect(result.ran).toBeUndefined();
+    expect(result.text).toContain('<b>bold</b>');
+  });
+});
+
+describe('open and save', () => {
+  test('open shows the document in read mode; CR LF is marked at once', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\crlf.md', 'one\r\ntwo\r\n'));
+    await page.waitForFunction(() => document.getElementById('toggle').textContent === '编辑');
+    const view = await visibleState(page);
+    expect(view).toMatchObject({
+      label: 'C:\\notes\\crlf.md *', count: '8 字符', status: '就绪',
+      editorHidden: true, previewHidden: false, editor: 'one\ntwo\n',
+    });
+    expect(view.preview).toBe('<p>one\ntwo</p>\n');
+    expect(await calls(page)).toEqual([{ name: 'open_document', args: {}, hasOptions: false }]);
+    // Saving sends LF line breaks.
+    await page.click('#save');
+    await resolveNext(page, record('C:\\notes\\crlf.md', 'one\ntwo\n'));
+    await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
+    expect((await calls(page))[1].args).toEqual({ path: 'C:\\notes\\crlf.md', text: 'one\ntwo\n' });
+    expect((await visibleState(page)).label).toBe('C:\\notes\\crlf.md');
+  });
+
+  test('open of an empty file from edit mode with unsaved text', async () => {
+    const page = await start();
+    await page.fill('#editor', 'unsaved');
+    await page.click('#open');
+    await resolveNext(page, record('/home/ann/empty.md', ''));
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    expect(await visibleState(page)).toEqual({
+      label: '/home/ann/empty.md', status: '就绪', count: '0 字符', toggle: '编辑',
+      editorHidden: true, previewHidden: false, editor: '', preview: '',
+    });
+  });
+
+  test('save without a path, then with one; the status stays after typing', async () => {
+    const page = await start();
+    await page.fill('#editor', 'hello');
+    await page.click('#save');
+    await resolveNext(page, record('C:\\notes\\new.md', 'hello'));
+    await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
+    expect(await visibleState(page)).toMatchObject({ label: 'C:\\notes\\new.md', count: '5 字符' });
+    await page.type('#editor', '!');
+    expect(await visibleState(page)).toMatchObject({ label: 'C:\\notes\\new.md *', status: '已保存' });
+    await page.click('#save');
+    await resolveNext(page, record('C:\\notes\\new.md', 'hello!'));
+    await page.waitForFunction(() => document.getElementById('file-label').textContent === 'C:\\notes\\new.md');
+    expect((await calls(page)).map((call) => call.args)).toEqual([
+      { path: null, text: 'hello' },
+      { path: 'C:\\notes\\new.md', text: 'hello!' },
+    ]);
+  });
+
+  test('text typed while a save is under way stays marked', async () => {
+    const page = await start();
+    await page.fill('#editor', 'draft');
+    await page.click('#save');
+    await page.type('#editor', ' more');
+    await resolveNext(page, record('C:\\notes\\d.md', 'draft'));
+    await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
+    expect((await visibleState(page)).label).toBe('C:\\notes\\d.md *');
+    await page.fill('#editor', 'draft');
+    expect((await visibleState(page)).label).toBe('C:\\notes\\d.md');
+  });
+
+  // [row, mode, key]
+  const shortcuts = [
+    ['Control+S in edit mode', 'edit', 'Control+s'],
+    ['Meta+S in edit mode', 'edit', 'Meta+s'],
+    ['Control+S in read mode', 'read', 'Control+s'],
+    ['Meta+S in read mode', 'read', 'Meta+s'],
+    ['Control+Shift+S', 'edit', 'Control+Shift+S'],
+  ];
+  test.each(shortcuts)('%s saves and suppresses the default', async (row, mode, key) => {
+    const page = await start();
+    await page.fill('#editor', '# Doc\n\n![a](a.png)');
+    if (mode === 'read') await page.click('#toggle');
+    await page.evaluate(() => {
+      window.addEventListener('keydown', (event) => { window.lastKeyPrevented = event.defaultPrevented; });
+      const heading = document.querySelector('#preview h1');
+      if (heading) heading.dataset.old = 'yes';
+    });
+    await page.keyboard.press(key);
+    await resolveNext(page, record('C:\\notes\\doc.md', '# Doc\n\n![a](a.png)'));
+    await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
+    expect(await page.evaluate(() => window.lastKeyPrevented), row).toBe(true);
+    const [save] = await calls(page);
+    expect(save, row).toEqual({ name: 'save_document', args: { path: null, text: '# Doc\n\n![a](a.png)' }, hasOptions: false });
+    if (mode === 'read') {
+      // Rendered again, and the new render asks for its image.
+      expect(await page.evaluate(() => document.querySelector('#preview h1').dataset.old), row).toBeUndefined();
+      await page.waitForFunction(() => window.__host.calls.length === 2);
+      expect((await calls(page))[1], row).toMatchObject({ name: 'read_image_data', args: { path: 'C:\\notes\\a.png' } });
+    }
+  });
+
+  test('plain S and Control+other keys do not save', async () => {
+    const page = await start();
+    await page.click('#editor');
+    await page.keyboard.press('s');
+    await page.keyboard.press('Control+a');
+    await settled(page);
+    expect(await calls(page)).toEqual([]);
+  });
+
+  // [row, button, outcome, value]
+  const unchanged = [
+    ['cancelled open', '#open', 'resolve', null],
+    ['failed open', '#open', 'reject', '无法打开文件'],
+    ['cancelled save', '#save', 'resolve', null],
+    ['failed save', '#save', 'reject', '磁盘已满 (os error 28)'],
+  ];
+  test.each(unchanged)('%s changes nothing', async (row, button, outcome, value) => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\a.md', 'text'));
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    await page.click('#toggle');
+    await page.type('#editor', ' more');
+    const before = await visibleState(page);
+    await page.click(button);
+    if (outcome === 'resolve') await resolveNext(page, value);
+    else {
+      expectedErrors = [value];
+      await rejectNext(page, value);
+    }
+    await settled(page);
+    expect(await visibleState(page), row).toEqual(before);
+  });
+
+  test('new from read mode empties the editor and focuses it', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\a.md', 'some text'));
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    await page.click('#new');
+    const view = await visibleState(page);
+    expect(view).toMatchObject({
+      label: '未打开文件', status: '就绪', count: '0 字符', toggle: '阅读',
+      editorHidden: false, previewHidden: true, editor: '',
+    });
+    expect(view.preview).toContain('some text');
+    expect(await page.evaluate(() => document.activeElement.id)).toBe('editor');
+  });
+});
+
+describe('local images', () => {
+  const DOCUMENT = [
+    '![a](img/a.png)',
+    '![missing](missing.png)',
+    '![web](https://example.com/w.png)',
+    `![inline](${PNG})`,
+    '![spaced](<my pics/c.png>)',
+  ].join('\n\n');
+
+  async function openDocument(page) {
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\doc.md', DOCUMENT));
+    await page.waitForFunction(() => window.__host.calls.length === 4);
+  }
+
+  const images = (page) => page.evaluate(() => Array.from(document.querySelectorAll('#preview img'), (img) => ({
+    src: img.getAttribute('src'),
+    sourcePath: img.dataset.sourcePath,
+    className: img.className,
+    title: img.title,
+  })));
+
+  test('local sources are asked for; a failure is marked while the others load', async () => {
+    const page = await start();
+    await openDocument(page);
+    expect((await calls(page)).slice(1)).toEqual([
+      { name: 'read_image_data', args: { path: 'C:\\notes\\img\\a.png' }, hasOptions: false },
+      { name: 'read_image_data', args: { path: 'C:\\notes\\missing.png' }, hasOptions: false },
+      { name: 'read_image_data', args: { path: 'C:\\notes\\my pics\\c.png' }, hasOptions: false },
+    ]);
+    await rejectNext(page, '图片不存在', 1);
+    await resolveNext(page, PNG, 1);
+    await resolveNext(page, PNG, 0);
+    await settled(page);
+    expect(await images(page)).toEqual([
+      { src: PNG, sourcePath: 'C:\\notes\\img\\a.png', className: '', title: '' },
+      { src: 'missing.png', sourcePath: 'C:\\notes\\missing.png', className: 'image-load-failed', title: '本地图片无法读取' },
+      { src: 'https://example.com/w.png', sourcePath: undefined, className: '', title: '' },
+      { src: PNG, sourcePath: undefined, className: '', title: '' },
+      { src: PNG, sourcePath: 'C:\\notes\\my pics\\c.png', className: '', title: '' },
+    ]);
+    const failed = await page.evaluate(() => document.querySelector('img.image-load-failed').getBoundingClientRect().height);
+    expect(failed).toBeGreaterThanOrEqual(32);
+  });
+
+  test('answers for an earlier render are dropped', async () => {
+    const page = await start();
+    await openDocument(page);
+    await page.keyboard.press('Control+s');
+    await resolveNext(page, record('C:\\notes\\doc.md', DOCUMENT), 3);
+    await page.waitForFunction(() => window.__host.calls.length === 8);
+    // The first render's three requests are still pending, then the second's.
+    for (let i = 0; i < 3; i += 1) await resolveNext(page, PNG);
+    await settled(page);
+    expect((await images(page)).map((image) => image.src)).toEqual(
+      ['img/a.png', 'missing.png', 'https://example.com/w.png', PNG, 'my%20pics/c.png'],
+    );
+    for (let i = 0; i < 3; i += 1) await resolveNext(page, PNG);
+    await settled(page);
+    expect((await images(page)).map((image) => image.src)).toEqual([PNG, PNG, 'https://example.com/w.png', PNG, PNG]);
+  });
+
+  test('a document without a path asks for no image', async () => {
+    const page = await start();
+    await page.fill('#editor', '![a](C:/pics/a.png)\n\n![b](b.png)');
+    await page.click('#toggle');
+    await settled(page);
+    expect(await calls(page)).toEqual([]);
+  });
+});
+
+describe('outside the shell', () => {
+  test.each([['#open'], ['#save']])('%s shows the preview notice and changes nothing else', async (button) => {
+    const page = await start({ host: false });
+    await page.fill('#editor', 'text');
+    const before = await visibleState(page);
+    await page.click(button);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '就绪');
+    const after = await visibleState(page);
+    expect(after.status).toMatch(/^开发预览：\S/);
+    expect(after.status).not.toContain('\n');
+    expect({ ...after, status: before.status }).toEqual(before);
+  });
+});
+
+describe('content-security policy', () => {
+  test('the page runs under it while inline scripts and eval do not', async () => {
+    const page = await start();
+    await page.evaluate(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (event) => window.violations.push(event.violatedDirective));
+    });
+    const result = await page.evaluate(async () => {
+      const script = document.createElement('script');
+      script.textContent = 'window.inlineRan = true';
+      document.body.appendChild(script);
+      const probe = document.createElement('script');
+      probe.src = '/probe.js';
+      await new Promise((done) => {
+        probe.onload = done;
+        document.body.appendChild(probe);
+      });
+      return {
+        inline: window.inlineRan === true,
+        eval: window.probeEval,
+        newFunction: window.probeFunction,
+        violations: window.violations,
+      };
+    });
+    expect(result).toEqual({
+      inline: false,
+      eval: 'EvalError',
+      newFunction: 'EvalError',
+      violations: expect.arrayContaining(['script-src-elem']),
+    });
+    for (const directive of result.violations) expect(directive).toMatch(/^script-src/);
+    // The page's own bundle needed none of it.
+    expect(await page.textContent('#count')).toBe('0 字符');
+  });
+});
