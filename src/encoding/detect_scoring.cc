@@ -1,6 +1,7 @@
 #include "encoding/detect_scoring.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -50,10 +51,22 @@ bool written_in(const LanguageTable& table, Encoding encoding) {
          table.encodings.end();
 }
 
+// Characters no one types: controls other than line layout, and private
+// use. A wrong decoding produces them; text in no language holds them.
+constexpr int kImplausibleCost = 300;
+
+bool implausible(char32_t code_point) {
+  if (code_point < 0x20) {
+    return code_point != '\t' && code_point != '\n' && code_point != '\r' && code_point != '\f';
+  }
+  return (code_point >= 0x7F && code_point <= 0x9F) || (code_point >= 0xE000 && code_point <= 0xF8FF);
+}
+
 // Each distinct non-ASCII code point with how often it occurs, plus the
 // number of ASCII characters: cost only depends on these counts.
 struct Histogram {
   long ascii = 0;
+  long implausible_ascii = 0;
   std::vector<std::pair<char32_t, long>> others;
 };
 
@@ -63,6 +76,7 @@ Histogram histogram_of(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++histogram.ascii;
+      if (implausible(static_cast<unsigned char>(text[i]))) ++histogram.implausible_ascii;
       ++i;
     } else {
       code_points.push_back(next_code_point(text, i));
@@ -78,11 +92,19 @@ Histogram histogram_of(std::string_view text) {
   return histogram;
 }
 
+// An encoding no language table speaks for is read against all of them,
+// and must be clearly better to win.
+constexpr long kNoLanguageHandicap = 40;
+
 long language_cost(const Language& language, const Histogram& histogram) {
-  long total = histogram.ascii * language.table->ascii_cost;
+  long total = (histogram.ascii - histogram.implausible_ascii) * language.table->ascii_cost +
+               histogram.implausible_ascii * kImplausibleCost;
   for (const auto& [code_point, count] : histogram.others) {
     auto found = language.costs.find(code_point);
-    total += count * (found == language.costs.end() ? language.table->unseen_cost : found->second);
+    int cost = found != language.costs.end() ? found->second
+               : implausible(code_point)     ? kImplausibleCost
+                                             : language.table->unseen_cost;
+    total += count * cost;
   }
   return total;
 }
@@ -117,20 +139,23 @@ const std::vector<Encoding>& scored_candidates() {
 
 long text_cost(Encoding encoding, std::string_view text) {
   Histogram histogram = histogram_of(text);
-  long best = -1;
-  bool any_language = false;
+  // A mixture of the languages written in `encoding`, each equally likely
+  // a priori: a character common in many languages beats one that only a
+  // single language likes.
+  std::vector<long> costs;
   for (const Language& language : languages()) {
-    if (!written_in(*language.table, encoding)) continue;
-    any_language = true;
-    long cost = language_cost(language, histogram);
-    if (best < 0 || cost < best) best = cost;
+    if (written_in(*language.table, encoding)) costs.push_back(language_cost(language, histogram));
   }
-  if (any_language) return best;
-  for (const Language& language : languages()) {
-    long cost = language_cost(language, histogram);
-    if (best < 0 || cost < best) best = cost;
+  long handicap = 0;
+  if (costs.empty()) {
+    for (const Language& language : languages()) costs.push_back(language_cost(language, histogram));
+    handicap = kNoLanguageHandicap;
   }
-  return best;
+  long best = *std::min_element(costs.begin(), costs.end());
+  double sum = 0;
+  for (long cost : costs) sum += std::exp(-(cost - best) / 10.0);
+  double prior = std::log(static_cast<double>(languages().size()));
+  return best + handicap + std::lround(10.0 * (prior - std::log(sum)));
 }
 
 std::optional<long> decoding_cost(Encoding encoding, std::string_view bytes, bool cut_at_end) {

@@ -19,9 +19,8 @@ constexpr size_t kJudgedPrefix = 16 * 1024;
 
 // uchardet also weighs character pairs, which the tables do not: its
 // answer wins unless another reading is clearly more plausible.
-// In tenths of a nat: a fixed amount plus a share of its own cost.
+// In tenths of a nat.
 constexpr long kUchardetBonus = 60;
-constexpr long kUchardetBonusPercent = 8;
 
 // How many of the best readings are tried on the whole file.
 constexpr size_t kWholeFileTries = 4;
@@ -66,16 +65,19 @@ std::vector<Reading> ranked_readings(std::string_view bytes, std::optional<Encod
   std::string_view prefix = judged_prefix(bytes);
   bool cut = prefix.size() < bytes.size();
   std::vector<Encoding> candidates = scored_candidates();
+  // An answer no language table speaks for competes without the bonus.
+  bool bonus = uchardet.has_value();
   if (uchardet && std::find(candidates.begin(), candidates.end(), *uchardet) == candidates.end()) {
     candidates.insert(candidates.begin(), *uchardet);
+    bonus = false;
   }
   std::vector<Reading> readings;
   for (Encoding encoding : candidates) {
     std::optional<long> cost = decoding_cost(encoding, prefix, cut);
     if (!cost) continue;
     long adjusted = *cost;
-    if (uchardet && encoding == *uchardet) {
-      adjusted -= kUchardetBonus + *cost * kUchardetBonusPercent / 100;
+    if (bonus && encoding == *uchardet) {
+      adjusted -= kUchardetBonus;
     }
     readings.push_back({encoding, adjusted});
   }

@@ -1,0 +1,147 @@
+// Accuracy of encoding detection over text in many languages and legacy
+// encodings: a sample counts as right when opening it gives back exactly
+// the original text. Reads the corpus that scripts/build_detection_corpus.py
+// writes.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "encoding/decode_document.h"
+#include "encoding/detect_uchardet.h"
+#include "encoding/detector.h"
+
+namespace enc = quillmere::encoding;
+
+namespace {
+
+struct Sample {
+  std::string encoding;
+  std::string language;
+  int length = 0;
+  bool markdown = false;
+  std::string text;
+  std::string bytes;
+};
+
+std::string from_hex(const std::string& hex) {
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+struct Tally {
+  long right = 0;
+  long total = 0;
+  void add(bool ok) { right += ok; ++total; }
+  double percent() const { return total ? 100.0 * right / total : 0.0; }
+};
+
+// The baseline: uchardet's answer through the name mapping, nothing else.
+enc::Encoding uchardet_with_mapping(std::string_view bytes) {
+  return enc::encoding_for_uchardet_name(enc::uchardet_guess(bytes)).value_or(enc::Encoding::kGbk);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool verbose = argc == 3 && std::string(argv[2]) == "--mistakes";
+  if (argc != 2 && !verbose) {
+    std::fprintf(stderr, "usage: detection_accuracy CORPUS.jsonl [--mistakes]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::vector<Sample> samples;
+  long dropped = 0;
+  for (std::string line; std::getline(in, line);) {
+    auto json = nlohmann::json::parse(line);
+    Sample sample{json["encoding"], json["language"], json["length"], json["markdown"],
+                  json["text"], from_hex(json["hex"])};
+    // Only what the standard's decoder reads back exactly is a fair test.
+    auto encoding = enc::encoding_for_label(sample.encoding);
+    if (!encoding || enc::decode(*encoding, sample.bytes).text != sample.text) {
+      ++dropped;
+      continue;
+    }
+    samples.push_back(std::move(sample));
+  }
+
+  std::map<std::string, std::map<int, Tally>> by_encoding;
+  std::map<int, Tally> by_length, baseline_by_length;
+  std::map<std::string, Tally> baseline_by_encoding;
+  Tally overall, baseline, markdown, fallback_wrong, baseline_fallback_wrong;
+  std::map<std::string, long> mistakes;  // "expected -> answered"
+  double seconds = 0;
+  long bytes_total = 0;
+  for (const Sample& sample : samples) {
+    auto start = std::chrono::steady_clock::now();
+    enc::DecodedText opened = enc::decode_document(sample.bytes);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bytes_total += static_cast<long>(sample.bytes.size());
+    bool ok = opened.text == sample.text;
+    overall.add(ok);
+    by_encoding[sample.encoding][sample.length].add(ok);
+    by_encoding[sample.encoding][0].add(ok);
+    by_length[sample.length].add(ok);
+    if (sample.markdown) markdown.add(ok);
+    fallback_wrong.add(opened.encoding == "GBK fallback" && !ok);
+    if (!ok) ++mistakes[sample.encoding + " -> " + opened.encoding];
+    if (!ok && verbose) {
+      std::printf("MISTAKE %s %s %d uchardet=%s -> %s\n  want: %.150s\n  got:  %.150s\n",
+                  sample.language.c_str(), sample.encoding.c_str(), sample.length,
+                  enc::uchardet_guess(sample.bytes).c_str(), opened.encoding.c_str(),
+                  sample.text.c_str(), opened.text.c_str());
+    }
+
+    enc::DecodedText base = enc::decode_with_guess(sample.bytes, uchardet_with_mapping(sample.bytes));
+    bool base_ok = base.text == sample.text;
+    baseline.add(base_ok);
+    baseline_by_encoding[sample.encoding].add(base_ok);
+    baseline_by_length[sample.length].add(base_ok);
+    baseline_fallback_wrong.add(base.encoding == "GBK fallback" && !base_ok);
+  }
+
+  std::printf("samples: %zu (dropped %ld that the standard's decoders do not read back)\n",
+              samples.size(), dropped);
+  std::printf("\n%-16s %8s %8s %8s %8s %8s %8s | %s\n", "encoding", "all", "30", "100", "300",
+              "1000", "5000", "uchardet+mapping");
+  for (const auto& [name, lengths] : by_encoding) {
+    std::printf("%-16s", name.c_str());
+    for (int length : {0, 30, 100, 300, 1000, 5000}) {
+      auto found = lengths.find(length);
+      if (found == lengths.end()) std::printf(" %8s", "-");
+      else std::printf(" %7.1f%%", found->second.percent());
+    }
+    std::printf(" | %7.1f%%\n", baseline_by_encoding[name].percent());
+  }
+  std::printf("\n%-16s %10s %18s\n", "length", "detector", "uchardet+mapping");
+  for (const auto& [length, tally] : by_length) {
+    std::printf("%-16d %9.1f%% %17.1f%%\n", length, tally.percent(),
+                baseline_by_length[length].percent());
+  }
+  std::printf("\noverall: detector %.2f%% (%ld/%ld), uchardet+mapping %.2f%%\n", overall.percent(),
+              overall.right, overall.total, baseline.percent());
+  std::printf("markdown-flavoured samples: %.2f%%\n", markdown.percent());
+  std::printf("\"GBK fallback\" with a wrong text: detector %.2f%% of samples, uchardet+mapping %.2f%%\n",
+              fallback_wrong.percent(), baseline_fallback_wrong.percent());
+  std::printf("anchors: plain uchardet 91.7%%, uchardet with mapping 97.7%%, best browser-grade "
+              "detector 95.8%% (100%% on Chinese at every length)\n");
+  std::printf("goals: overall >= 98%%; GBK, gb18030, Big5 >= 99.5%% from 100 bytes; every "
+              "encoding >= 95%% from 300 bytes; wrong \"GBK fallback\" <= 0.5%%\n");
+  std::printf("decode_document speed on the corpus: %.1f MB/s\n", bytes_total / seconds / 1e6);
+  std::printf("\nmistakes (expected -> label given):\n");
+  for (const auto& [what, count] : mistakes) std::printf("  %-40s %ld\n", what.c_str(), count);
+  return 0;
+}
