@@ -1,0 +1,25 @@
+# quillmere_embed_texts(<output.cc> <namespace> <symbol> <file> [<symbol> <file>]...)
+#
+# Writes a source file that holds each file's text as a std::string_view
+# constant, so configuration data is compiled in and never read at run time.
+# Re-runs the configure step when one of the files changes.
+function(quillmere_embed_texts output namespace)
+  set(body "// Generated from the configuration folder; do not edit.\n#include <string_view>\n\nnamespace ${namespace} {\n")
+  set(args ${ARGN})
+  list(LENGTH args count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET args ${i} symbol)
+    list(GET args ${j} file)
+    file(READ ${file} text)
+    string(FIND "${text}" ")quillmere_text\"" clash)
+    if(NOT clash EQUAL -1)
+      message(FATAL_ERROR "${file} contains the raw-string delimiter")
+    endif()
+    string(APPEND body "extern const std::string_view ${symbol};\nconst std::string_view ${symbol} = R\"quillmere_text(${text})quillmere_text\";\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  endforeach()
+  string(APPEND body "\n}  // namespace ${namespace}\n")
+  file(GENERATE OUTPUT ${output} CONTENT "${body}")
+endfunction()

@@ -1,0 +1,68 @@
+#include "app/bridge.h"
+
+namespace quillmere::app {
+
+using nlohmann::json;
+
+Result<BridgeCall> decode_call(std::string_view posted, std::string window_label,
+                               bool from_app_origin) {
+  json message = json::parse(posted, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return fail("bridge message is not a JSON object");
+  auto name = message.find("name");
+  if (name == message.end() || !name->is_string()) return fail("bridge message has no command name");
+  BridgeCall call;
+  call.name = name->get<std::string>();
+  if (auto args = message.find("args"); args != message.end()) {
+    call.args = std::move(*args);
+  } else {
+    call.args = json::object();
+  }
+  call.window_label = std::move(window_label);
+  call.from_app_origin = from_app_origin;
+  return call;
+}
+
+std::string encode_envelope(Answer answer) {
+  std::string out;
+  out.reserve(answer.json.size() + 24);
+  out += answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  out += answer.json;
+  out += '}';
+  return out;
+}
+
+Bridge::Bridge(const AccessControl& access, FileDialogs& dialogs, ServiceCommands& services,
+               DocumentCommands commands)
+    : access_(access), dialogs_(dialogs), services_(services), commands_(std::move(commands)) {}
+
+void Bridge::deliver(BridgeCall call, Reply reply) {
+  queue_.push_back(Pending{std::move(call), std::move(reply)});
+  if (running_) return;
+  running_ = true;
+  while (!queue_.empty()) {
+    Pending next = std::move(queue_.front());
+    queue_.pop_front();
+    next.reply(answer(next.call));
+  }
+  running_ = false;
+}
+
+Answer Bridge::answer(const BridgeCall& call) noexcept {
+  try {
+    if (!call_allowed(access_, call.name, call.window_label, call.from_app_origin)) {
+      return reject_with(not_allowed_message(call.name));
+    }
+    if (is_service_command(call.name)) {
+      if (std::optional<Answer> answer = services_.run(call.name, call.args)) return std::move(*answer);
+      return reject_with(not_found_message(call.name) + " (not supported on this platform)");
+    }
+    if (std::optional<Answer> answer = handle_command(call.name, call.args, dialogs_, commands_)) {
+      return std::move(*answer);
+    }
+    return reject_with(not_found_message(call.name));
+  } catch (...) {
+    return Answer{false, "\"failed\""};
+  }
+}
+
+}  // namespace quillmere::app

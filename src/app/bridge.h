@@ -1,0 +1,78 @@
+// Bridge: the native end of the host bridge. Decodes each call the page
+// posts, checks it against the access control, hands it to a service or to
+// the command handler, and answers with an envelope the page script decodes.
+//
+// Calls run one at a time in delivery order. A call that arrives while one
+// runs (a file dialog spins a nested event loop) waits in a queue and is
+// answered after it, so no two commands ever overlap.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/access_control.h"
+#include "app/command_handler.h"
+#include "core/result.h"
+#include "platform/file_dialogs.h"
+
+namespace quillmere::app {
+
+// One decoded call: what the page asked for and where it came from.
+struct BridgeCall {
+  std::string name;
+  nlohmann::json args;
+  std::string window_label;
+  bool from_app_origin = false;
+};
+
+// Decodes the text the page posts: {"name": string, "args": any}.
+Result<BridgeCall> decode_call(std::string_view posted, std::string window_label,
+                               bool from_app_origin);
+
+// The text the page receives: {"ok":true|false,"value":<json>}. Built by
+// concatenation so a huge value is copied once.
+std::string encode_envelope(Answer answer);
+
+// The built-in service commands a platform provides.
+class ServiceCommands {
+ public:
+  virtual ~ServiceCommands() = default;
+  // Runs `name` ("window.title"). Nothing when this platform does not
+  // implement it; otherwise its answer.
+  virtual std::optional<Answer> run(std::string_view name, const nlohmann::json& args) = 0;
+};
+
+class Bridge {
+ public:
+  using Reply = std::function<void(Answer)>;
+
+  Bridge(const AccessControl& access, FileDialogs& dialogs, ServiceCommands& services,
+         DocumentCommands commands);
+
+  // Answers `call` through `reply`, now or, while another call runs, after
+  // every call delivered before it.
+  void deliver(BridgeCall call, Reply reply);
+
+  // The answer to one call, without queueing.
+  Answer answer(const BridgeCall& call) noexcept;
+
+ private:
+  struct Pending {
+    BridgeCall call;
+    Reply reply;
+  };
+
+  const AccessControl& access_;
+  FileDialogs& dialogs_;
+  ServiceCommands& services_;
+  DocumentCommands commands_;
+  bool running_ = false;
+  std::deque<Pending> queue_;
+};
+
+}  // namespace quillmere::app

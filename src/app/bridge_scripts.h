@@ -1,0 +1,30 @@
+// The scripts the shell injects into the top frame of the window's page.
+//
+// The page's own world gets window.quillmereHost; an isolated world, which
+// alone can reach the native message handler, checks the page's origin and
+// relays. The two talk through DOM events that carry strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmere::app {
+
+// Name of the native message handler and of the isolated script world.
+inline constexpr std::string_view kBridgeHandlerName = "quillmere";
+inline constexpr std::string_view kBridgeWorldName = "quillmere-bridge";
+
+// Main world: defines window.quillmereHost.invoke(name, args, options),
+// whose promise resolves with the decoded value or rejects with the decoded
+// error value.
+std::string host_object_script();
+
+// Isolated world: relays calls to the native handler when the page is on
+// `app_origin`; rejects them with the not-allowed message otherwise.
+std::string relay_script(std::string_view app_origin);
+
+// Main world, after the host object: the file-dialog service's replacements
+// for window.alert and window.confirm.
+std::string dialog_service_script();
+
+}  // namespace quillmere::app

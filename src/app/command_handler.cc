@@ -1,0 +1,160 @@
+#include "app/command_handler.h"
+
+#include <nlohmann/json.hpp>
+
+#include "documents/commands.h"
+
+namespace quillmere::app {
+
+namespace {
+
+using nlohmann::json;
+
+// One parameter taken from the arguments object, or the rejection that ends
+// the call.
+template <typename T>
+using Taken = Result<T>;
+
+std::string_view type_name(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer";
+    case json::value_t::number_float: return "floating point";
+    case json::value_t::object: return "map";
+    case json::value_t::array: return "sequence";
+    default: return "value";
+  }
+}
+
+std::string wrong_type(const json& value) {
+  return "invalid type: " + std::string(type_name(value)) + ", expected a string";
+}
+
+Taken<std::string> required_string(const json& args, std::string_view command,
+                                   std::string_view member) {
+  auto found = args.find(member);
+  if (found == args.end()) {
+    return fail(invalid_arguments_message(command, member,
+                                          "missing required key " + std::string(member)));
+  }
+  if (!found->is_string()) return fail(invalid_arguments_message(command, member, wrong_type(*found)));
+  return found->get<std::string>();
+}
+
+Taken<std::optional<std::string>> optional_string(const json& args, std::string_view command,
+                                                  std::string_view member) {
+  auto found = args.find(member);
+  if (found == args.end() || found->is_null()) return std::optional<std::string>();
+  if (!found->is_string()) return fail(invalid_arguments_message(command, member, wrong_type(*found)));
+  return std::optional<std::string>(found->get<std::string>());
+}
+
+Answer resolve_with(json value) { return Answer{true, value.dump()}; }
+
+// Record members go out in the order path, text, encoding.
+Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
+  if (!outcome) return reject_with(outcome.error());
+  if (!outcome.value()) return Answer{true, "null"};
+  const documents::DocumentRecord& record = *outcome.value();
+  std::string out = "{\"path\":";
+  out += json(record.path).dump();
+  out += ",\"text\":";
+  out += json(record.text).dump();
+  out += ",\"encoding\":";
+  out += json(record.encoding).dump();
+  out += "}";
+  return Answer{true, std::move(out)};
+}
+
+Answer run_open_document(const json&, FileDialogs& dialogs, const DocumentCommands& commands) {
+  return encode(commands.open_document(dialogs));
+}
+
+Answer run_save_document(const json& args, FileDialogs& dialogs, const DocumentCommands& commands) {
+  constexpr std::string_view name = "save_document";
+  Taken<std::optional<std::string>> path = optional_string(args, name, "path");
+  if (!path) return reject_with(path.error());
+  Taken<std::string> text = required_string(args, name, "text");
+  if (!text) return reject_with(text.error());
+  return encode(commands.save_document(dialogs, path.value(), std::move(text).value()));
+}
+
+Answer run_read_image_data(const json& args, const DocumentCommands& commands) {
+  Taken<std::string> path = required_string(args, "read_image_data", "path");
+  if (!path) return reject_with(path.error());
+  Result<std::string> data_url = commands.read_image_data(path.value());
+  if (!data_url) return reject_with(data_url.error());
+  return resolve_with(std::move(data_url).value());
+}
+
+}  // namespace
+
+DocumentCommands DocumentCommands::from_document_module() {
+  return DocumentCommands{documents::open_document, documents::save_document,
+                          documents::read_image_data};
+}
+
+std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
+                                     const DocumentCommands& commands) noexcept {
+  enum class Command { open_document, save_document, read_image_data };
+  std::optional<Command> command;
+  // Length first: most names are rejected without comparing bytes.
+  switch (name.size()) {
+    case 15:
+      if (name == "read_image_data") command = Command::read_image_data;
+      break;
+    case 13:
+      if (name == "open_document") command = Command::open_document;
+      else if (name == "save_document") command = Command::save_document;
+      break;
+    default:
+      break;
+  }
+  if (!command) return std::nullopt;
+  try {
+    if (!args.is_object()) {
+      return reject_with(invalid_arguments_message(name, "args", "invalid type: " +
+                                                                     std::string(type_name(args)) +
+                                                                     ", expected a map"));
+    }
+    switch (*command) {
+      case Command::open_document: return run_open_document(args, dialogs, commands);
+      case Command::save_document: return run_save_document(args, dialogs, commands);
+      case Command::read_image_data: return run_read_image_data(args, commands);
+    }
+  } catch (...) {
+    // Typically bad_alloc on a huge answer. Building the message may fail
+    // the same way, so the last resort fits the string's inline buffer.
+    try {
+      return reject_with("command " + std::string(name) + " failed: out of memory or bad data");
+    } catch (...) {
+      return Answer{false, "\"failed\""};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string not_found_message(std::string_view command) {
+  return "command " + std::string(command) + " not found";
+}
+
+std::string not_allowed_message(std::string_view command) {
+  return "command " + std::string(command) + " not allowed for this window and origin";
+}
+
+std::string invalid_arguments_message(std::string_view command, std::string_view member,
+                                      std::string_view fault) {
+  return "invalid args `" + std::string(member) + "` for command `" + std::string(command) +
+         "`: " + std::string(fault);
+}
+
+Answer reject_with(std::string_view message) {
+  // A message that is not valid UTF-8 still reaches the page, with
+  // replacement characters, rather than failing the encoding.
+  return Answer{false, json(std::string(message)).dump(-1, ' ', false,
+                                                      json::error_handler_t::replace)};
+}
+
+}  // namespace quillmere::app

@@ -1,0 +1,52 @@
+// The one handler for the page's application commands: picks the command by
+// name, takes its arguments, runs it and encodes the outcome. Toolkit-free.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/result.h"
+#include "documents/document_record.h"
+#include "platform/file_dialogs.h"
+
+namespace quillmere::app {
+
+// How a call settles the page's promise: `json` is the JSON text of the
+// value it resolves with (ok) or rejects with (!ok).
+struct Answer {
+  bool ok = false;
+  std::string json;
+};
+
+// The command bodies the handler runs; by default the document module's.
+struct DocumentCommands {
+  std::function<Result<std::optional<documents::DocumentRecord>>(FileDialogs&)> open_document;
+  std::function<Result<std::optional<documents::DocumentRecord>>(
+      FileDialogs&, const std::optional<std::string>&, std::string)>
+      save_document;
+  std::function<Result<std::string>(const std::string&)> read_image_data;
+
+  static DocumentCommands from_document_module();
+};
+
+// Handles one call. Nothing when `name` is not an application command (the
+// bridge then answers not-found); otherwise the answer, already encoded.
+// Never throws: anything that escapes a command becomes a rejection.
+std::optional<Answer> handle_command(std::string_view name, const nlohmann::json& args,
+                                     FileDialogs& dialogs,
+                                     const DocumentCommands& commands) noexcept;
+
+// The bridge's own messages; each names the command.
+std::string not_found_message(std::string_view command);
+std::string not_allowed_message(std::string_view command);
+std::string invalid_arguments_message(std::string_view command, std::string_view member,
+                                      std::string_view fault);
+
+// A rejection whose value is the string `message`.
+Answer reject_with(std::string_view message);
+
+}  // namespace quillmere::app

@@ -1,0 +1,53 @@
+#include "platform/gtk/asset_scheme.h"
+
+#include <webkit2/webkit2.h>
+
+#include "app/scheme_response.h"
+
+namespace quillmere::gtk {
+
+namespace {
+
+struct SchemeSource {
+  const app::AssetSet* assets;
+  std::string policy;
+};
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* source = static_cast<const SchemeSource*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  app::SchemeResponse answer =
+      app::respond_to_request(*source->assets, path ? path : "", source->policy);
+
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+      body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, answer.status, answer.reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  soup_message_headers_set_content_type(headers, answer.content_type.c_str(), nullptr);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const app::AssetSet& assets,
+                           std::string content_security_policy) {
+  auto* source = new SchemeSource{&assets, std::move(content_security_policy)};
+  webkit_web_context_register_uri_scheme(
+      context, std::string(app::kAppScheme).c_str(), serve, source,
+      [](gpointer owned) { delete static_cast<SchemeSource*>(owned); });
+}
+
+}  // namespace quillmere::gtk

@@ -1,0 +1,32 @@
+// FileDialogs on GTK 3: native-chooser Open and Save dialogs, modal to the
+// app window, run in their own nested loop while the calling command waits.
+#pragma once
+
+#include "platform/file_dialogs.h"
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace quillmere::gtk {
+
+class GtkFileDialogs final : public FileDialogs {
+ public:
+  // `parent` may be null until the window exists.
+  explicit GtkFileDialogs(GtkWindow* parent = nullptr) : parent_(parent) {}
+  void set_parent(GtkWindow* parent) { parent_ = parent; }
+
+  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override;
+  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+                                               std::string_view suggested_name) override;
+
+ private:
+  GtkWindow* parent_;
+};
+
+// The GTK glob that matches `extension` in any ASCII letter case: "md"
+// gives "*.[mM][dD]". GTK's own globs are case-sensitive.
+std::string case_insensitive_glob(std::string_view extension);
+
+// `name` with "." + `default_extension` appended when it has no extension.
+std::string with_default_extension(std::string name, std::string_view default_extension);
+
+}  // namespace quillmere::gtk

@@ -1,0 +1,86 @@
+#include "platform/gtk/host_bridge.h"
+
+#include <webkit2/webkit2.h>
+
+#include "app/bridge_scripts.h"
+#include "app/scheme_response.h"
+
+namespace quillmere::gtk {
+
+namespace {
+
+struct HandlerState {
+  WebKitWebView* view;
+  app::Bridge* bridge;
+  std::string app_origin;
+  std::string window_label;
+};
+
+void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* state = static_cast<HandlerState*>(data);
+  // The relay has checked the origin; the view's address is checked again
+  // in case a navigation raced the message.
+  const char* uri = webkit_web_view_get_uri(state->view);
+  bool from_app_origin = uri != nullptr && app::is_on_origin(uri, state->app_origin);
+
+  std::string posted;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    posted = text;
+    g_free(text);
+  }
+  Result<app::BridgeCall> call = app::decode_call(posted, state->window_label, from_app_origin);
+  // The answer's JS string must live in the message's own context.
+  JSCContext* context = jsc_value_get_context(message);
+  auto respond = [context = JSC_CONTEXT(g_object_ref(context)),
+                  reply = webkit_script_message_reply_ref(reply)](app::Answer answer) {
+    std::string envelope = app::encode_envelope(std::move(answer));
+    GBytes* bytes = g_bytes_new_static(envelope.data(), envelope.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  };
+  if (!call) {
+    respond(app::reject_with(call.error()));
+    return TRUE;
+  }
+  state->bridge->deliver(std::move(call).value(), std::move(respond));
+  return TRUE;
+}
+
+}  // namespace
+
+void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                         app::Bridge& bridge, HostBridgeSetup setup) {
+  std::string world(app::kBridgeWorldName);
+  std::string handler(app::kBridgeHandlerName);
+  add_script(manager, app::relay_script(setup.app_origin), world.c_str());
+  add_script(manager, app::host_object_script(), nullptr);
+  for (const std::string& script : setup.page_scripts) add_script(manager, script, nullptr);
+
+  auto* state = new HandlerState{view, &bridge, std::move(setup.app_origin),
+                                 std::move(setup.window_label)};
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(),
+                                                                         world.c_str());
+  std::string signal = "script-message-with-reply-received::" + handler;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), state,
+                        [](gpointer owned, GClosure*) { delete static_cast<HandlerState*>(owned); },
+                        GConnectFlags(0));
+}
+
+}  // namespace quillmere::gtk

@@ -1,0 +1,210 @@
+#include "platform/gtk/shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+
+#include "app/bridge.h"
+#include "app/bridge_scripts.h"
+#include "app/navigation_policy.h"
+#include "app/scheme_response.h"
+#include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/gtk_file_dialogs.h"
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/host_bridge.h"
+
+namespace quillmere::gtk {
+
+struct Application::State {
+  app::ApplicationBuilder builder;
+  app::StartupContext context;
+  ShellOptions options;
+  std::string start_url;
+  std::string app_origin;
+  GtkFileDialogs dialogs;
+  std::unique_ptr<GtkServiceCommands> services;
+  std::unique_ptr<app::Bridge> bridge;
+  WebKitWebContext* web_context = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  int exit_status = 0;
+};
+
+namespace {
+
+using State = Application::State;
+
+bool has_service(const app::ApplicationBuilder& builder, std::string_view name) {
+  for (const app::ServiceRegistration& service : builder.services()) {
+    if (service.name == name) return true;
+  }
+  return false;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  bool user_link = new_window || webkit_navigation_action_get_navigation_type(action) ==
+                                     WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (app::decide_navigation(uri ? uri : "", state->app_origin, new_window, user_link)) {
+    case app::NavigationVerdict::allow:
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case app::NavigationVerdict::hand_to_system:
+      gtk_show_uri_on_window(GTK_WINDOW(state->window), uri, GDK_CURRENT_TIME, nullptr);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case app::NavigationVerdict::ignore:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+GdkPixbuf* icon_pixbuf(const app::IconPixels& pixels) {
+  auto* copy = static_cast<guchar*>(g_memdup2(pixels.data(), pixels.size()));
+  return gdk_pixbuf_new_from_data(copy, GDK_COLORSPACE_RGB, TRUE, 8, app::kIconSize,
+                                  app::kIconSize, app::kIconSize * 4,
+                                  [](guchar* owned, gpointer) { g_free(owned); }, nullptr);
+}
+
+#ifdef QUILLMERE_AUTOMATION
+WebKitWebView* on_automation_wants_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<State*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, state->context.package.package_name.c_str());
+  webkit_application_info_set_version(info, 0, 1, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_wants_view), state);
+}
+#endif
+
+// Creates the configured window with its web view on the start page.
+bool create_window(State& state) {
+  const app::WindowConfig& config = state.context.config.windows.front();
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  state.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                            "web-context", state.web_context,
+                                            "user-content-manager", content,
+                                            "is-controlled-by-automation",
+                                            state.options.automation ? TRUE : FALSE,
+                                            nullptr));
+
+  std::vector<std::string> page_scripts;
+  for (const app::ServiceRegistration& service : state.builder.services()) {
+    if (!service.page_script.empty()) page_scripts.push_back(service.page_script);
+  }
+  install_host_bridge(content, state.view, *state.bridge,
+                      HostBridgeSetup{state.app_origin, config.label, std::move(page_scripts)});
+  g_object_unref(content);
+  g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  state.window = GTK_WIDGET(window);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorated);
+  gtk_window_set_deletable(window, config.closable);
+  if (config.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  GdkPixbuf* icon = icon_pixbuf(state.context.icon);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+  gtk_widget_set_size_request(GTK_WIDGET(state.view), config.min_width, config.min_height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
+
+  state.dialogs.set_parent(window);
+  state.services->set_window(window);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The driver closes its browsing context through the view.
+  g_signal_connect_swapped(state.view, "close", G_CALLBACK(gtk_widget_destroy), window);
+
+  webkit_web_view_load_uri(state.view, state.start_url.c_str());
+  if (config.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (config.focused) gtk_window_present(window);
+  }
+  gtk_widget_grab_focus(GTK_WIDGET(state.view));
+  return true;
+}
+
+gboolean create_windows_when_ready(gpointer data) {
+  auto* state = static_cast<State*>(data);
+  if (!create_window(*state)) {
+    state->exit_status = 101;
+    gtk_main_quit();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+app::ServiceRegistration file_dialog_service() {
+  return app::ServiceRegistration{"dialog", app::dialog_service_script()};
+}
+
+Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Application::~Application() = default;
+
+int Application::run() {
+  g_idle_add(create_windows_when_ready, state_.get());
+  gtk_main();
+  return state_->exit_status;
+}
+
+Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder builder,
+                                                       app::StartupContext context,
+                                                       ShellOptions options) {
+  if (context.config.windows.empty()) return fail("the configuration has no window");
+  if (!builder.commands()) return fail("no command handler was installed");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  g_set_prgname(context.package.package_name.c_str());
+  g_set_application_name(context.package.product_name.c_str());
+
+  auto state = std::make_unique<State>();
+  state->builder = std::move(builder);
+  state->context = std::move(context);
+  state->options = options;
+#ifdef QUILLMERE_DEV_SERVER
+  state->start_url = state->context.config.dev_url;
+  state->app_origin = std::string(app::origin_of(state->start_url));
+#else
+  state->start_url = std::string(app::kAppOrigin) + "/" + state->context.config.windows.front().page;
+  state->app_origin = std::string(app::kAppOrigin);
+#endif
+  state->services = std::make_unique<GtkServiceCommands>(state->dialogs,
+                                                         has_service(state->builder, "dialog"));
+  state->bridge = std::make_unique<app::Bridge>(state->context.access, state->dialogs,
+                                                *state->services, *state->builder.commands());
+
+  // Ephemeral: the app stores nothing in a web profile.
+  state->web_context = webkit_web_context_new_ephemeral();
+  if (options.automation) {
+#ifdef QUILLMERE_AUTOMATION
+    webkit_web_context_set_automation_allowed(state->web_context, TRUE);
+    g_signal_connect(state->web_context, "automation-started", G_CALLBACK(on_automation_started),
+                     state.get());
+#endif
+  }
+  register_asset_scheme(state->web_context, state->context.assets,
+                        state->context.config.content_security_policy);
+  return std::unique_ptr<Application>(new Application(std::move(state)));
+}
+
+}  // namespace quillmere::gtk
