@@ -266,6 +266,7 @@ def build_corpus(out_path):
 
 # Model: per language, the cost (-log probability, in tenths of a nat) of
 # each frequent character; ASCII counts as one class.
+ROMANIAN_LEGACY = str.maketrans("șțȘȚ", "şţŞŢ")
 MODEL_TOP = {"zh_CN": 2500, "zh_TW": 2500, "ja": 2000, "ko": 1500}
 MODEL_TOP_DEFAULT = 120
 MODEL_ENCODINGS = {
@@ -282,7 +283,7 @@ for _l in ["fr", "de", "es", "it", "pt", "nl", "sv", "da", "nb", "fi", "ca"]:
     MODEL_ENCODINGS[_l] = WESTERN_ENUMS
 for _l in ["pl", "cs", "sk", "hu", "sl", "hr"]:
     MODEL_ENCODINGS[_l] = CENTRAL_ENUMS
-MODEL_ENCODINGS["ro"] = CENTRAL_ENUMS + ["kIso8859_16"]
+MODEL_ENCODINGS["ro"] = CENTRAL_ENUMS
 MODEL_ENCODINGS["el"] = ["kWindows1253", "kIso8859_7"]
 MODEL_ENCODINGS["tr"] = ["kWindows1254"]
 MODEL_ENCODINGS["he"] = ["kWindows1255", "kIso8859_8", "kIso8859_8I"]
@@ -303,6 +304,9 @@ def build_model(out_path):
         for text in messages(folders, model_domains):
             if codec:
                 text = legacy_form(text, codec)
+            if language == "ro":
+                # Legacy Romanian text has the cedilla forms.
+                text = text.translate(ROMANIAN_LEGACY)
             for ch in text:
                 counts["ascii" if ord(ch) < 0x80 else ch] += 1
         total = sum(counts.values())

@@ -99,12 +99,14 @@ int main(int argc, char** argv) {
     fallback_wrong.add(opened.encoding == "GBK fallback" && !ok);
     if (!ok) ++mistakes[sample.encoding + " -> " + opened.encoding];
     if (!ok && verbose) {
-      std::printf("MISTAKE %s %s %d uchardet=%s -> %s\n  want: %.150s\n  got:  %.150s\n",
+      size_t at = 0;
+      while (at < sample.text.size() && at < opened.text.size() && sample.text[at] == opened.text[at]) ++at;
+      size_t from = at > 30 ? at - 30 : 0;
+      std::printf("MISTAKE %s %s %d uchardet=%s -> %s\n  want: %s\n  got:  %s\n",
                   sample.language.c_str(), sample.encoding.c_str(), sample.length,
                   enc::uchardet_guess(sample.bytes).c_str(), opened.encoding.c_str(),
-                  sample.text.c_str(), opened.text.c_str());
+                  sample.text.substr(from, 60).c_str(), opened.text.substr(from, 60).c_str());
     }
-
     enc::DecodedText base = enc::decode_with_guess(sample.bytes, uchardet_with_mapping(sample.bytes));
     bool base_ok = base.text == sample.text;
     baseline.add(base_ok);

@@ -375,13 +375,12 @@ constexpr char kptChars[] =
     "ãçáíéóõúê“”âÃÉàºôÇÁÍÚÕÓ\xc2""\xa0""…•–ªÂ\xc2""\xad"""
     "Àü\xe2""\x80""\x8b""ĺÙ€©Ūŝ";
 
-constexpr Encoding kroEncodings[] = {Encoding::kWindows1250, Encoding::kIso8859_2, Encoding::kIso8859_16};
+constexpr Encoding kroEncodings[] = {Encoding::kWindows1250, Encoding::kIso8859_2};
 constexpr unsigned char kroCosts[] = {
-    39, 49, 51, 55, 60, 60, 65, 77, 82, 83, 85, 86, 86, 88, 92, 104, 111, 113, 118, 118,
-    120, 125, 129, 129,
+    39, 49, 51, 55, 60, 60, 65, 83, 84, 86, 86, 88, 92, 104, 111, 118, 118, 125, 129, 129,
 };
 constexpr char kroChars[] =
-    "ățșî„”âţşÎȘ«»ĂȚ“•Ş©ÂŢ\xc2""\xa0""≠→";
+    "ăţşî„”âÎŞ«»ĂŢ“•©Â\xc2""\xa0""≠→";
 
 constexpr Encoding kruEncodings[] = {Encoding::kWindows1251, Encoding::kKoi8U, Encoding::kIbm866, Encoding::kIso8859_5, Encoding::kXMacCyrillic};
 constexpr unsigned char kruCosts[] = {
