@@ -2,7 +2,12 @@
 # Runs one window scenario in a session bus of its own, which ends with it
 # together with the accessibility daemons that GTK starts on that bus. The
 # scenario starts its own Xvfb (it picks a free display itself, so parallel
-# tests never race for one).
+# tests never race for one). A private runtime folder keeps the
+# accessibility bus socket of this run apart from any other run's.
 set -euo pipefail
 unset NO_AT_BRIDGE GTK_A11Y DISPLAY WAYLAND_DISPLAY
-exec dbus-run-session -- node "$@"
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e-run-XXXXXX")
+trap 'rm -rf "$runtime"' EXIT
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+dbus-run-session -- node "$@"

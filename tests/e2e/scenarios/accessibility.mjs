@@ -14,13 +14,24 @@ const BUTTONS = [
   { id: 'toggle', name: '阅读' },
 ];
 
-// A short text is exposed either as an object of its own (its name or its
-// text) or as a piece of the text of the landmark that holds it.
-function exposesText(tree, id, landmarkRole, expected) {
-  const own = tree.find((n) => n.attributes.id === id);
-  if (own) return own.name === expected || own.text === expected;
-  const landmark = tree.find((n) => n.attributes['xml-roles'] === landmarkRole);
-  return Boolean(landmark && landmark.text && landmark.text.includes(expected));
+// Each short text is an object of its own, in the landmark that holds it,
+// and presents the text itself.
+const TEXTS = [
+  { id: 'file-label', landmark: 'banner', text: '未打开文件' },
+  { id: 'status', landmark: 'contentinfo', text: '就绪', role: 'status bar' },
+  { id: 'count', landmark: 'contentinfo', text: '0 字符' },
+];
+
+// The nearest landmark above the object at `index` of the depth-first list.
+function landmarkOf(tree, index) {
+  let depth = tree[index].depth;
+  for (let i = index - 1; i >= 0; i -= 1) {
+    if (tree[i].depth < depth) {
+      if (tree[i].attributes['xml-roles']) return tree[i].attributes['xml-roles'];
+      depth = tree[i].depth;
+    }
+  }
+  return null;
 }
 
 await scenario('accessibility tree', async () => {
@@ -42,7 +53,12 @@ await scenario('accessibility tree', async () => {
   assert.equal(editor.role, 'entry');
   assert.equal(editor.name, '打开或新建一个 Markdown 文件');
 
-  assert.ok(exposesText(tree, 'file-label', 'banner', '未打开文件'), 'the file label');
-  assert.ok(exposesText(tree, 'status', 'contentinfo', '就绪'), 'the status line');
-  assert.ok(exposesText(tree, 'count', 'contentinfo', '0 字符'), 'the count');
+  for (const { id, landmark, text, role } of TEXTS) {
+    const index = tree.findIndex((n) => n.attributes.id === id);
+    assert.ok(index >= 0, `${id} is an object of the tree`);
+    const node = tree[index];
+    assert.ok(node.text === text || node.name === text, `${id} presents "${text}": ${JSON.stringify(node)}`);
+    assert.equal(landmarkOf(tree, index), landmark, `${id} sits in the ${landmark} landmark`);
+    if (role) assert.equal(node.role, role, `role of ${id}`);
+  }
 });

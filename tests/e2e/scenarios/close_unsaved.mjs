@@ -22,8 +22,10 @@ await scenario('close with unsaved text', async () => {
     const editor = (await accessibleTree()).find((n) => n.attributes.id === 'editor');
     return editor && editor.text === 'unsaved words';
   });
-  const label = (await accessibleTree()).find((n) => n.attributes['xml-roles'] === 'banner');
-  assert.match(label.text, /未打开文件 \*/, 'the marker shows unsaved text');
+  await waitFor('the unsaved marker in the toolbar', async () => {
+    const label = (await accessibleTree()).find((n) => n.attributes.id === 'file-label');
+    return label && label.text === '未打开文件 *';
+  });
 
   await requestClose(windowId);
   const ended = await waitFor('the program to end', () => program.exitCode !== null || program.signalCode !== null);
