@@ -143,6 +143,31 @@ int main(int argc, char** argv) {
   std::printf("goals: overall >= 98%%; GBK, gb18030, Big5 >= 99.5%% from 100 bytes; every "
               "encoding >= 95%% from 300 bytes; wrong \"GBK fallback\" <= 0.5%%\n");
   std::printf("decode_document speed on the corpus: %.1f MB/s\n", bytes_total / seconds / 1e6);
+  // Large files: the detector reads all bytes, so its speed matters.
+  for (const char* name : {"GBK", "windows-1252", "Shift_JIS"}) {
+    std::string big;
+    for (size_t round = 0; big.size() < 32u << 20; ++round) {
+      for (const Sample& sample : samples) {
+        if (sample.encoding == name && sample.length == 5000) big += sample.bytes;
+      }
+      if (round > 0 && big.empty()) break;
+    }
+    if (big.empty()) continue;
+    auto start = std::chrono::steady_clock::now();
+    enc::Encoding detected = enc::detect_encoding(big);
+    double detect_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    std::string uchardet_answer = enc::uchardet_guess(big);
+    double uchardet_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    enc::DecodedText opened = enc::decode_document(big);
+    double open_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.0f MB of %s: detect_encoding %.0f MB/s (answer %s), of which uchardet alone "
+                "%.0f MB/s; decode_document %.0f MB/s\n",
+                big.size() / 1e6, name, big.size() / detect_seconds / 1e6,
+                std::string(enc::encoding_name(detected)).c_str(), big.size() / uchardet_seconds / 1e6,
+                big.size() / open_seconds / 1e6);
+  }
   std::printf("\nmistakes (expected -> label given):\n");
   for (const auto& [what, count] : mistakes) std::printf("  %-40s %ld\n", what.c_str(), count);
   return 0;
