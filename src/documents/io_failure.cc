@@ -6,8 +6,10 @@ namespace quillmere::documents {
 namespace {
 
 // GNU strerror_r gives a char*; the XSI one an int. Accept either.
-const char* message_from(const char* gnu_result, const char*) { return gnu_result; }
-const char* message_from(int xsi_result, const char* buffer) {
+[[maybe_unused]] const char* message_from(const char* gnu_result, const char*) {
+  return gnu_result;
+}
+[[maybe_unused]] const char* message_from(int xsi_result, const char* buffer) {
   return xsi_result == 0 ? buffer : "Unknown error";
 }
 

@@ -31,7 +31,9 @@ void expect_document_path_rules(const DocumentPathCase& row, PathFlavour flavour
   EXPECT_EQ(is_absolute_path(row.path, flavour), row.absolute);
   Status verdict = check_document_path(row.path, flavour);
   EXPECT_EQ(verdict.has_value(), row.accepted);
-  if (!verdict) EXPECT_EQ(verdict.error(), kUnsupportedDocumentPath);
+  if (!verdict) {
+    EXPECT_EQ(verdict.error(), kUnsupportedDocumentPath);
+  }
 }
 
 TEST(WindowsPathRules, AbsoluteAndDocumentPathTests) {
