@@ -75,9 +75,14 @@ GdkPixbuf* icon_pixbuf(const app::IconPixels& pixels) {
                                   [](guchar* owned, gpointer) { g_free(owned); }, nullptr);
 }
 
+bool create_window(State& state);
+
 #ifdef QUILLMERE_AUTOMATION
 WebKitWebView* on_automation_wants_view(WebKitAutomationSession*, gpointer data) {
-  return static_cast<State*>(data)->view;
+  auto* state = static_cast<State*>(data);
+  // The driver may ask before the loop has created the window.
+  if (state->view == nullptr) create_window(*state);
+  return state->view;
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -146,7 +151,7 @@ bool create_window(State& state) {
 
 gboolean create_windows_when_ready(gpointer data) {
   auto* state = static_cast<State*>(data);
-  if (!create_window(*state)) {
+  if (state->view == nullptr && !create_window(*state)) {
     state->exit_status = 101;
     gtk_main_quit();
   }

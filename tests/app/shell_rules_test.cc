@@ -1,0 +1,203 @@
+// Toolkit-free rules of the shell: configuration, icon, navigation, the
+// bridge's queue and envelope, the dialog helpers, the start-up context.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bridge.h"
+#include "app/configuration.h"
+#include "app/navigation_policy.h"
+#include "app/scheme_response.h"
+#include "app/startup_context.h"
+#include "app/window_icon.h"
+#include "platform/gtk/gtk_file_dialogs.h"
+
+namespace quillmere::app {
+namespace {
+
+using nlohmann::json;
+
+TEST(Configuration, IdentityAndWindow) {
+  Result<AppConfig> config = parse_configuration(compiled_configuration());
+  ASSERT_TRUE(config) << config.error();
+  const PackageInfo& package = config.value().package;
+  EXPECT_EQ(package.product_name, "Quillmere");
+  EXPECT_EQ(package.version, "0.1.1");
+  EXPECT_EQ(package.identifier, "com.larkspur.quillmere");
+  EXPECT_EQ(package.package_name, "quillmere");
+  EXPECT_EQ(package.description, "A fast local Markdown/TXT editor");
+  EXPECT_EQ(package.authors, std::vector<std::string>{"Quillmere"});
+  ASSERT_EQ(config.value().windows.size(), 1u);
+  const WindowConfig& window = config.value().windows[0];
+  EXPECT_EQ(window.label, "main");
+  EXPECT_EQ(window.title, "Quillmere");
+  EXPECT_EQ(window.page, "index.html");
+  EXPECT_EQ(std::tie(window.width, window.height, window.min_width, window.min_height),
+            std::make_tuple(1180, 780, 720, 480));
+  EXPECT_TRUE(window.resizable && window.maximizable && window.decorated && window.visible &&
+              window.focused && window.create_at_start);
+  EXPECT_FALSE(window.centered || window.fullscreen || window.maximized);
+}
+
+TEST(StartupContext, BuildsOnItsOwnThread) {
+  std::optional<Result<StartupContext>> context =
+      build_startup_context_on_own_thread(embedded_page_assets());
+  ASSERT_TRUE(context);
+  ASSERT_TRUE(*context) << context->error();
+  EXPECT_EQ(context->value().access.granted().size(), 95u);
+  EXPECT_NE(context->value().assets.find("/index.html"), nullptr);
+}
+
+TEST(WindowIcon, BlueSquareFrameAndGlyph) {
+  IconPixels icon = default_window_icon();
+  EXPECT_EQ(icon.size(), 1024u);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = &icon[(y * kIconSize + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(at(2, 2), (std::array<int, 4>{0x14, 0x56, 0xA0, 0xFF}));
+  EXPECT_LT(at(0, 0)[3], 0xFF);   // the frame lets the background through
+  EXPECT_GT(at(0, 0)[0], 0xC0);   // and is light
+  EXPECT_EQ(at(6, 4), (std::array<int, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(NavigationPolicy, KeepsTheWindowOnItsOrigin) {
+  struct {
+    const char* row;
+    const char* uri;
+    bool new_window;
+    bool link;
+    NavigationVerdict verdict;
+  } rows[] = {
+      {"start page", "quillmere://localhost/index.html", false, false, NavigationVerdict::allow},
+      {"own link", "quillmere://localhost/index.html#x", false, true, NavigationVerdict::allow},
+      {"web link", "https://example.com/", false, true, NavigationVerdict::hand_to_system},
+      {"plain http link", "http://example.com/", false, true, NavigationVerdict::hand_to_system},
+      {"mail link", "mailto:a@b.c", false, true, NavigationVerdict::hand_to_system},
+      {"target blank", "https://example.com/", true, true, NavigationVerdict::hand_to_system},
+      {"own page in a new window", "quillmere://localhost/index.html", true, true,
+       NavigationVerdict::ignore},
+      {"script navigation away", "https://example.com/", false, false, NavigationVerdict::ignore},
+      {"file link", "file:///etc/passwd", false, true, NavigationVerdict::ignore},
+      {"javascript link", "javascript:alert(1)", false, true, NavigationVerdict::ignore},
+      {"look-alike host", "quillmere://localhost.evil/", false, true, NavigationVerdict::ignore},
+      {"upper-case web scheme", "HTTPS://example.com/", false, true,
+       NavigationVerdict::hand_to_system},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(decide_navigation(row.uri, kAppOrigin, row.new_window, row.link), row.verdict)
+        << row.row;
+  }
+  EXPECT_EQ(origin_of("http://127.0.0.1:5173/index.html"), "http://127.0.0.1:5173");
+  EXPECT_EQ(origin_of("about:blank"), "");
+}
+
+class NoServices : public ServiceCommands {
+ public:
+  std::optional<Answer> run(std::string_view name, const json&) override {
+    if (name == "window.title") return Answer{true, "\"Quillmere\""};
+    return std::nullopt;
+  }
+};
+
+class NoDialogs : public FileDialogs {
+ public:
+  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+    return std::optional<std::string>();
+  }
+  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+    return std::optional<std::string>();
+  }
+};
+
+TEST(Bridge, RoutesChecksAndEncodes) {
+  Result<AccessControl> access =
+      AccessControl::resolve(compiled_permission_definitions(), compiled_capability());
+  ASSERT_TRUE(access);
+  NoDialogs dialogs;
+  NoServices services;
+  DocumentCommands commands{
+      [](FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
+        return std::optional<documents::DocumentRecord>();
+      },
+      nullptr, nullptr};
+  Bridge bridge(access.value(), dialogs, services, commands);
+  struct {
+    const char* row;
+    const char* posted;
+    bool local;
+    const char* envelope;
+  } rows[] = {
+      {"app command", R"({"name":"open_document","args":{}})", true, R"({"ok":true,"value":null})"},
+      {"args absent", R"({"name":"open_document"})", true, R"({"ok":true,"value":null})"},
+      {"not found", R"({"name":"close_document","args":{}})", true,
+       R"({"ok":false,"value":"command close_document not found"})"},
+      {"other origin", R"({"name":"open_document","args":{}})", false,
+       R"({"ok":false,"value":"command open_document not allowed for this window and origin"})"},
+      {"granted service", R"({"name":"window.title"})", true, R"({"ok":true,"value":"Quillmere"})"},
+      {"granted but not implemented", R"({"name":"tray.new"})", true,
+       R"j({"ok":false,"value":"command tray.new not found (not supported on this platform)"})j"},
+      {"not granted", R"({"name":"window.set_title","args":{"value":"x"}})", true,
+       R"({"ok":false,"value":"command window.set_title not allowed for this window and origin"})"},
+  };
+  for (const auto& row : rows) {
+    Result<BridgeCall> call = decode_call(row.posted, "main", row.local);
+    ASSERT_TRUE(call) << row.row;
+    EXPECT_EQ(encode_envelope(bridge.answer(call.value())), row.envelope) << row.row;
+  }
+  EXPECT_FALSE(decode_call("[]", "main", true));
+  EXPECT_FALSE(decode_call(R"({"name":1})", "main", true));
+  EXPECT_FALSE(decode_call("not json", "main", true));
+}
+
+TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {
+  Result<AccessControl> access =
+      AccessControl::resolve(compiled_permission_definitions(), compiled_capability());
+  ASSERT_TRUE(access);
+  NoDialogs dialogs;
+  NoServices services;
+  std::vector<std::string> events;
+  Bridge* bridge_ptr = nullptr;
+  int depth = 0;
+  DocumentCommands commands;
+  commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
+    events.push_back("start " + path);
+    ++depth;
+    EXPECT_EQ(depth, 1) << "two commands overlapped";
+    // As a dialog's nested loop would, deliver more calls mid-command.
+    if (path == "a") {
+      for (const char* next : {"b", "c"}) {
+        bridge_ptr->deliver(BridgeCall{"read_image_data", json{{"path", next}}, "main", true},
+                            [&events, next](Answer) { events.push_back(std::string("answer ") + next); });
+      }
+    }
+    --depth;
+    events.push_back("end " + path);
+    return std::string("data:,") + path;
+  };
+  Bridge bridge(access.value(), dialogs, services, commands);
+  bridge_ptr = &bridge;
+  bridge.deliver(BridgeCall{"read_image_data", json{{"path", "a"}}, "main", true},
+                 [&events](Answer) { events.push_back("answer a"); });
+  std::vector<std::string> expected = {"start a",  "end a", "answer a", "start b", "end b",
+                                       "answer b", "start c", "end c",  "answer c"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(FileDialogHelpers, CaseInsensitiveGlobsAndDefaultExtension) {
+  EXPECT_EQ(gtk::case_insensitive_glob("md"), "*.[mM][dD]");
+  EXPECT_EQ(gtk::case_insensitive_glob("markdown"), "*.[mM][aA][rR][kK][dD][oO][wW][nN]");
+  EXPECT_EQ(gtk::case_insensitive_glob("h5"), "*.[hH]5");
+  struct {
+    const char* typed;
+    const char* chosen;
+  } rows[] = {{"/d/notes", "/d/notes.md"},         {"/d/notes.txt", "/d/notes.txt"},
+              {"/d/NOTES.MD", "/d/NOTES.MD"},      {"/d/notes.", "/d/notes.md"},
+              {"/d.dir/notes", "/d.dir/notes.md"}, {"/d/.hidden", "/d/.hidden.md"}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(gtk::with_default_extension(row.typed, "md"), row.chosen) << row.typed;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::app
