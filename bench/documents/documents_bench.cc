@@ -21,6 +21,7 @@
 
 #include "documents/base64.h"
 #include "documents/commands.h"
+#include "encoding/decode_document.h"
 
 namespace {
 
@@ -110,8 +111,11 @@ int main() {
       auto opened = quillmere::documents::open_document(dialogs);
       encoding = opened ? opened.value()->encoding : "failed: " + opened.error();
     });
-    std::printf("  %-5s %6.1f MB: open %8.1f ms, bare read %7.1f ms, ratio %5.2f (read as %s)\n",
-                label, bytes.size() / 1e6, open_ms, read_ms, open_ms / read_ms, encoding.c_str());
+    double decode_ms = best_ms(3, [&] { quillmere::encoding::decode_document(bytes); });
+    std::printf("  %-5s %6.1f MB: open %8.1f ms, bare read %7.1f ms, ratio %5.2f (read as %s; "
+                "decoding alone %.1f ms)\n",
+                label, bytes.size() / 1e6, open_ms, read_ms, open_ms / read_ms, encoding.c_str(),
+                decode_ms);
     unlink(path.c_str());
   }
   utf8.clear();

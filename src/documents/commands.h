@@ -15,7 +15,8 @@ namespace quillmere::documents {
 Result<std::optional<DocumentRecord>> open_document(FileDialogs& dialogs);
 
 // Writes `text` as UTF-8 to `path` (or to a file picked in the Save dialog
-// when `path` is empty) by atomic replacement. Nothing when the user cancels.
+// when there is no `path`) by atomic replacement. Nothing when the user
+// cancels the dialog; a message string on failure.
 Result<std::optional<DocumentRecord>> save_document(FileDialogs& dialogs,
                                                     const std::optional<std::string>& path,
                                                     std::string text);
