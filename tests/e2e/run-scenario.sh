@@ -6,6 +6,8 @@
 # accessibility bus socket of this run apart from any other run's.
 set -euo pipefail
 unset NO_AT_BRIDGE GTK_A11Y DISPLAY WAYLAND_DISPLAY
+# File dialogs stay in-process, where the input tool can answer them.
+export GTK_USE_PORTAL=0
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-e2e-run-XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"

@@ -6,6 +6,8 @@
 // through the X server.
 
 import { execFile, spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { waitFor } from './poll.mjs';
@@ -92,11 +94,24 @@ export async function visibleWindows() {
 
 export const MAIN_TITLE = 'Quillmere';
 
-// Waits for a native dialog: a visible titled window other than the main one.
+// Whether the window declares itself a dialog (GTK marks its dialogs with
+// that window type), whatever its title.
+async function isDialog(id) {
+  try {
+    const { stdout } = await run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], { env: process.env, timeout: 20_000 });
+    return stdout.includes('_NET_WM_WINDOW_TYPE_DIALOG');
+  } catch {
+    return false;
+  }
+}
+
+// Waits for a native dialog to show.
 export function waitForDialog(limitMs) {
   return waitFor('a native file dialog', async () => {
-    const windows = await visibleWindows();
-    return windows.find((w) => w.title && w.title !== MAIN_TITLE);
+    for (const w of await visibleWindows()) {
+      if (await isDialog(w.id)) return w;
+    }
+    return null;
   }, { limitMs });
 }
 
@@ -107,13 +122,33 @@ export function waitForDialogGone(dialog) {
   });
 }
 
-// Answers the open dialog with `path`: typing a leading "/" opens the
+const PYTHON = '/usr/bin/python3'; // Debian's, which has the gi bindings
+const tools = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../tools');
+
+// The texts of the editable fields of the open dialog, as assistive
+// technology reads them.
+export async function dialogFieldTexts() {
+  const { stdout } = await run(PYTHON, [path.join(tools, 'dialog_entries.py')], { env: process.env, timeout: 20_000 });
+  return JSON.parse(stdout);
+}
+
+// Typing into a dialog races with the dialog's own reaction to the first
+// key (a leading "/" opens its location field), so each step waits until
+// the field shows what was typed so far.
+async function typeIntoField(text, expected) {
+  await xdotool('type', '--delay', '10', text);
+  await waitFor(`the dialog field to read ${JSON.stringify(expected)}`,
+    async () => (await dialogFieldTexts()).includes(expected));
+}
+
+// Answers the Open dialog with `path`: typing a leading "/" opens the
 // dialog's location field; Return accepts. `beforeAccept` runs just before
 // Return is pressed (the benchmark starts its clock there).
-export async function answerOpenDialog(path, { beforeAccept = () => {} } = {}) {
+export async function answerOpenDialog(filePath, { beforeAccept = () => {} } = {}) {
   const dialog = await waitForDialog();
   await xdotool('windowfocus', '--sync', dialog.id);
-  await xdotool('type', '--delay', '15', path);
+  await typeIntoField('/', '/');
+  await typeIntoField(filePath.slice(1), filePath);
   beforeAccept();
   await xdotool('key', 'Return');
   await waitForDialogGone(dialog);
@@ -122,20 +157,31 @@ export async function answerOpenDialog(path, { beforeAccept = () => {} } = {}) {
 
 // Answers the Save dialog by putting `folder` in front of the suggested name
 // that fills its name field, so the suggestion itself is kept.
-export async function answerSaveDialogInFolder(folder) {
+export async function answerSaveDialogInFolder(folder, suggestedName = 'untitled.md') {
   const dialog = await waitForDialog();
   await xdotool('windowfocus', '--sync', dialog.id);
+  await waitFor('the suggested name', async () => (await dialogFieldTexts()).includes(suggestedName));
   await xdotool('key', 'Home');
-  await xdotool('type', '--delay', '15', folder.endsWith('/') ? folder : `${folder}/`);
+  const prefix = folder.endsWith('/') ? folder : `${folder}/`;
+  await typeIntoField(prefix, prefix + suggestedName);
   await xdotool('key', 'Return');
   await waitForDialogGone(dialog);
   return dialog;
 }
 
+// Cancels the dialog with Escape, pressed again should the dialog not have
+// been ready for the first one.
 export async function cancelDialog() {
   const dialog = await waitForDialog();
-  await xdotool('windowfocus', '--sync', dialog.id);
-  await xdotool('key', 'Escape');
-  await waitForDialogGone(dialog);
+  let lastPress = 0;
+  await waitFor(`dialog "${dialog.title}" to close on Escape`, async () => {
+    const open = (await visibleWindows()).some((w) => w.id === dialog.id);
+    if (open && Date.now() - lastPress > 2000) {
+      lastPress = Date.now();
+      await xdotool('windowfocus', '--sync', dialog.id);
+      await xdotool('key', 'Escape');
+    }
+    return !open;
+  });
   return dialog;
 }

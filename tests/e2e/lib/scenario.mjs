@@ -1,9 +1,25 @@
 // Runs one scenario as its own process: a display, a scratch folder, and a
 // clean end of every process it started, whatever happens.
 
+import { execFile } from 'node:child_process';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
 import { App } from './app.mjs';
 import { ensureDisplay, stopAll } from './desktop.mjs';
 import { makeFolder, removeFolder } from './fixtures.mjs';
+
+// What the screen showed when a scenario failed, for the log reader.
+async function saveScreenshot(name) {
+  const file = path.join(os.tmpdir(), `quillmere-e2e-failure-${name.replace(/\W+/g, '-')}.png`);
+  try {
+    await promisify(execFile)('import', ['-window', 'root', file], { env: process.env, timeout: 20_000 });
+    console.error(`screen at failure: ${file}`);
+  } catch {
+    // no display, or no picture: the error above is what counts
+  }
+}
 
 // Below the test runner's limit, so that a stuck scenario still ends the
 // processes it started and says where it was.
@@ -39,6 +55,7 @@ export async function scenario(name, body, { limitMs = WATCHDOG_MS } = {}) {
     failed = true;
     console.error(`not ok - ${name}`);
     console.error(error && error.stack ? error.stack : error);
+    await saveScreenshot(name);
   } finally {
     for (const app of apps) await app.quit();
     await stopAll();
