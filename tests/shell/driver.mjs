@@ -13,9 +13,17 @@ export function check(condition, message) {
   console.log(`ok: ${message}`);
 }
 
+// JSON text with object members sorted, so member order does not matter.
+function canonical(value) {
+  return JSON.stringify(value, (key, v) =>
+    v && typeof v === 'object' && !Array.isArray(v)
+      ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, v[k]]))
+      : v);
+}
+
 export function equal(actual, expected, message) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
+  const a = canonical(actual);
+  const e = canonical(expected);
   if (a !== e) fail(`${message}: expected ${e}, got ${a}`);
   console.log(`ok: ${message}`);
 }
