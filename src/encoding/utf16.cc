@@ -28,7 +28,8 @@ inline size_t copy_ascii_units(const uint8_t* data, size_t i, size_t end, char*&
     if (kBigEndian) {
       units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
     }
-    if (_mm_movemask_epi8(_mm_and_si128(units, high_bits)) != 0) break;
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high_bits), _mm_setzero_si128());
+    if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
     out += 8;
     i += 16;
