@@ -177,6 +177,31 @@ describe('document and element tree', () => {
     expect(preview.width).toBe(980);
     expect(preview.left).toBe(100);
   });
+
+  test('narrow windows, long paths and a dark system theme', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\' + 'very long folder name\\'.repeat(20) + 'doc.md', 'x'));
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    const label = await page.evaluate(() => {
+      const node = document.getElementById('file-label');
+      return { cut: node.scrollWidth > node.clientWidth, toggleRight: document.getElementById('toggle').getBoundingClientRect().right };
+    });
+    expect(label).toEqual({ cut: true, toggleRight: 1180 - 16 });
+
+    await page.setViewportSize({ width: 600, height: 500 });
+    expect(await page.evaluate(() => ({
+      body: document.body.getBoundingClientRect().width,
+      scroll: document.documentElement.scrollWidth,
+    }))).toEqual({ body: 720, scroll: 720 });
+
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.click('#toggle');
+    expect(await page.evaluate(() => ({
+      editor: getComputedStyle(document.getElementById('editor')).backgroundColor,
+      scheme: getComputedStyle(document.getElementById('editor')).colorScheme,
+    }))).toEqual({ editor: 'rgb(255, 255, 255)', scheme: 'light' });
+  });
 });
 
 describe('editing', () => {
