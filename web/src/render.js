@@ -18,12 +18,17 @@ export function highlightCode(code, language) {
 
 // A fresh renderer with the page's options; it keeps nothing between renders.
 export function createMarkdownRenderer() {
-  return new MarkdownIt('default', {
+  const renderer = new MarkdownIt('default', {
     html: false,
     linkify: true,
     typographer: true,
     highlight: highlightCode,
   });
+  // linkify-it 6 stopped linking addresses written without a scheme
+  // (www.example.com) by default; readers of notes expect them linked, as
+  // they were before. Bare IP numbers stay text.
+  renderer.linkify.set({ fuzzyLink: true });
+  return renderer;
 }
 
 export const markdownRenderer = createMarkdownRenderer();

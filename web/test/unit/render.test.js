@@ -29,8 +29,7 @@ describe('renderer output', () => {
     ['PNG data image kept', '![p](data:image/png;base64,iVBORw0KGgo=)', ['<img src="data:image/png;base64,iVBORw0KGgo=" alt="p">'], []],
     ['windows path encoded', '![p](<C:\\my pics\\a.png>)', ['src="C:%5Cmy%20pics%5Ca.png"'], []],
     ['linkify web address', 'see https://example.com/a?b=1 now', ['<a href="https://example.com/a?b=1">https://example.com/a?b=1</a>'], []],
-    // linkify-it's default options no longer link addresses without a scheme.
-    ['address without scheme stays text', 'see www.example.com now', ['<p>see www.example.com now</p>'], ['<a']],
+    ['address without scheme', 'see www.example.com now', ['<a href="http://www.example.com">www.example.com</a>'], []],
     ['punycode host', 'https://пример.рф/x', ['href="https://xn--e1afmkfd.xn--p1ai/x"'], []],
     ['linkify e-mail', 'mail ann@example.com', ['<a href="mailto:ann@example.com">ann@example.com</a>'], []],
     ['bare IP not linked', 'at 192.168.0.1 today', ['<p>at 192.168.0.1 today</p>'], ['<a']],
