@@ -10,19 +10,28 @@ namespace quillmere::encoding::internal {
 Decoded decode_shift_jis(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(n);
+  Utf8Writer writer(n / 2 * 3);
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + kBlockSize);
     writer.reserve_block(block_end - i);
     while (i < block_end) {
-      char* out = writer.cursor();
-      i = copy_ascii(data, i, block_end, out);
-      writer.set_cursor(out);
-      if (i >= block_end) break;
       const uint8_t lead = data[i];
-      if (lead <= 0x80) {
-        writer.code_point(lead);  // ASCII, and 0x80 as U+0080
+      if (lead < 0x80) {
+        // Sixteen at a time when they come in runs, else this one.
+        char* out = writer.cursor();
+        const size_t run_end = copy_ascii(data, i, block_end, out);
+        if (run_end == i) {
+          *out++ = static_cast<char>(lead);
+          ++i;
+        } else {
+          i = run_end;
+        }
+        writer.set_cursor(out);
+        continue;
+      }
+      if (lead == 0x80) {
+        writer.code_point(0x80);
         i += 1;
         continue;
       }

@@ -14,20 +14,26 @@ Decoded decode_single_byte(Encoding encoding, std::string_view bytes) {
   }
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(n);
+  Utf8Writer writer(n * 2);
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + kBlockSize);
     writer.reserve_block(block_end - i);
     char* out = writer.cursor();
     while (i < block_end) {
-      i = copy_ascii(data, i, block_end, out);
-      if (i >= block_end) break;
-      const uint8_t byte = data[i++];
+      const uint8_t byte = data[i];
       if (byte < 0x80) {
-        *out++ = static_cast<char>(byte);
+        // Sixteen at a time when they come in runs, else this one.
+        const size_t run_end = copy_ascii(data, i, block_end, out);
+        if (run_end == i) {
+          *out++ = static_cast<char>(byte);
+          ++i;
+        } else {
+          i = run_end;
+        }
         continue;
       }
+      ++i;
       const uint32_t entry = table[byte - 0x80];
       if (entry != 0) {
         std::memcpy(out, &entry, 4);

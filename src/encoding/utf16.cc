@@ -1,6 +1,7 @@
 #include "encoding/utf16.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "encoding/utf8_writer.h"
 
@@ -46,30 +47,34 @@ template <bool kBigEndian>
 Decoded decode(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  internal::Utf8Writer writer(n);
+  internal::Utf8Writer writer(n / 2 * 3 + 3);  // the most it can be
   size_t i = 0;
   while (i + 1 < n) {
     const size_t block_end = std::min(n, i + internal::kBlockSize);
     writer.reserve_block(block_end - i);
     char* out = writer.cursor();
     while (i + 1 < block_end) {
-      i = copy_ascii_units<kBigEndian>(data, i, block_end, out);
-      if (i + 1 >= block_end) break;
       const uint32_t unit = unit_at<kBigEndian>(data, i);
       auto* p = reinterpret_cast<unsigned char*>(out);
       if (unit < 0x80) {
-        p[0] = static_cast<unsigned char>(unit);
-        out += 1;
-        i += 2;
+        // Eight at a time when they come in runs, else this one.
+        const size_t run_end = copy_ascii_units<kBigEndian>(data, i, block_end, out);
+        if (run_end == i) {
+          p[0] = static_cast<unsigned char>(unit);
+          out += 1;
+          i += 2;
+        } else {
+          i = run_end;
+        }
       } else if (unit < 0x800) {
         p[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
         p[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
         out += 2;
         i += 2;
       } else if (unit < 0xD800 || unit > 0xDFFF) {
-        p[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-        p[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-        p[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+        const uint32_t three = (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) |
+                               ((0x80 | (unit & 0x3F)) << 16);
+        std::memcpy(out, &three, 4);  // room for four is always there
         out += 3;
         i += 2;
       } else {

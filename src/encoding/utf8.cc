@@ -74,16 +74,20 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
-    i = internal::skip_ascii(data, i, n);
-    while (i < n) {
-      if (data[i] < 0x80) {
-        ++i;
-        break;  // back to the wide check
-      }
-      const size_t length = well_formed_length(data, i, n);
-      if (length == 0) return false;
-      i += length;
+    const uint8_t lead = data[i];
+    if (lead < 0x80) {
+      i = internal::skip_ascii(data, i + 1, n);
+      continue;
     }
+    // Most of CJK text: three bytes whose trail bytes need no range check.
+    if (((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF && i + 2 < n &&
+        (data[i + 1] & 0xC0) == 0x80 && (data[i + 2] & 0xC0) == 0x80) {
+      i += 3;
+      continue;
+    }
+    const size_t length = well_formed_length(data, i, n);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }
@@ -91,19 +95,23 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
 Decoded decode_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  internal::Utf8Writer writer(n);
+  internal::Utf8Writer writer(n);  // valid input is copied as it is
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + internal::kBlockSize);
     writer.reserve_block(block_end - i);
     char* out = writer.cursor();
     while (i < block_end) {
-      i = internal::copy_ascii(data, i, block_end, out);
-      if (i >= block_end) break;
       const uint8_t byte = data[i];
       if (byte < 0x80) {
-        *out++ = static_cast<char>(byte);
-        ++i;
+        // Sixteen at a time when they come in runs, else this one.
+        const size_t run_end = internal::copy_ascii(data, i, block_end, out);
+        if (run_end == i) {
+          *out++ = static_cast<char>(byte);
+          ++i;
+        } else {
+          i = run_end;
+        }
         continue;
       }
       const size_t length = well_formed_length(data, i, n);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,10 +20,15 @@ inline constexpr size_t kBlockSlack = 32;
 // Input is decoded in blocks so the room check runs once per block.
 inline constexpr size_t kBlockSize = 64 * 1024;
 
+// Packed table entries and multi-byte stores are written in memory order.
+static_assert(std::endian::native == std::endian::little, "decoders assume a little-endian machine");
+
 class Utf8Writer {
  public:
-  explicit Utf8Writer(size_t input_size) {
-    text_.resize(input_size + input_size / 2 + kBlockSlack);
+  // `expected_output` is the size the text will most likely have; sizing
+  // the buffer right up front saves copying it while it grows.
+  explicit Utf8Writer(size_t expected_output) {
+    text_.resize(expected_output + kBlockSize * kMaxOutputPerByte + kBlockSlack);
     pos_ = text_.data();
   }
 
@@ -30,7 +36,7 @@ class Utf8Writer {
   void reserve(size_t bytes) {
     size_t used = static_cast<size_t>(pos_ - text_.data());
     if (text_.size() - used < bytes) {
-      text_.resize(std::max(text_.size() * 2, used + bytes));
+      text_.resize(std::max(text_.size() + text_.size() / 2, used + bytes));
       pos_ = text_.data() + used;
     }
   }
@@ -45,7 +51,8 @@ class Utf8Writer {
 
   void ascii(uint8_t byte) { *pos_++ = static_cast<char>(byte); }
 
-  // A table entry: UTF-8 bytes from the low end, length in the top byte.
+  // A table entry: UTF-8 bytes from the low end, length in the top byte
+  // (stored as is, so this relies on a little-endian machine).
   // Writes four bytes and keeps the length, so it needs four bytes of room.
   void packed(uint32_t entry) {
     std::memcpy(pos_, &entry, 4);
