@@ -1,0 +1,303 @@
+// Round trips over the host bridge beside a bare script-message handler,
+// in one process and one run.
+//
+//   quillmere_bridge_bench [calls=1000] [big answers=10] [rounds=3]
+//
+// The app side is the shell's own bridge: its scripts and native handler
+// (install_host_bridge), the access control, the command handler and the
+// real page served from the embedded assets at the app's origin. Only the
+// command body is swapped: read_image_data answers "ok" for the path
+// "small" and, for "big", a copy of a 27,962,051-character data URL built
+// once (the size of the largest image the app accepts), so no file is read.
+//
+// The bare side is a web view whose page calls a handler registered with
+// webkit_user_content_manager_register_script_message_handler_with_reply
+// that answers at once: "ok", or the same string built once.
+//
+// Both pages time themselves with performance.now(); the native side also
+// timestamps each trivial call as it arrives, and the gap between two
+// arrivals of back-to-back calls is one full round trip on a clock finer
+// than the page's. Run it on a display (scripts/gui-session.sh).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bridge.h"
+#include "app/scheme_response.h"
+#include "app/startup_context.h"
+#include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/gtk_file_dialogs.h"
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/host_bridge.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quillmere::Result;
+namespace app = quillmere::app;
+namespace qgtk = quillmere::gtk;
+
+constexpr size_t kBigAnswerLength = 27'962'051;
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "bridge bench: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// A data URL of the largest image's length: the prefix and base64 text.
+std::string big_data_url() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string url = "data:image/jpeg;base64,";
+  url.reserve(kBigAnswerLength);
+  while (url.size() < kBigAnswerLength) url += kAlphabet[url.size() % 64];
+  return url;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Gaps between successive arrivals, in ms.
+std::vector<double> gaps_ms(const std::vector<Clock::time_point>& arrivals) {
+  std::vector<double> gaps;
+  for (size_t i = 1; i < arrivals.size(); ++i) {
+    gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+  }
+  return gaps;
+}
+
+// ---- running script in a view and waiting for it ----
+
+struct ScriptOutcome {
+  GMainLoop* loop;
+  std::string json;
+  std::string error;
+};
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* outcome = static_cast<ScriptOutcome*>(data);
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value == nullptr) {
+    outcome->error = error ? error->message : "no value";
+    g_clear_error(&error);
+  } else {
+    char* text = jsc_value_to_string(value);
+    outcome->json = text;
+    g_free(text);
+    g_object_unref(value);
+  }
+  g_main_loop_quit(outcome->loop);
+}
+
+// Runs `body` as an async function in the page's main world; its result is
+// a JSON text.
+nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
+  ScriptOutcome outcome{g_main_loop_new(nullptr, FALSE), {}, {}};
+  webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_script_done, &outcome);
+  g_main_loop_run(outcome.loop);
+  g_main_loop_unref(outcome.loop);
+  if (!outcome.error.empty()) die("page script failed: " + outcome.error);
+  return nlohmann::json::parse(outcome.json);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer loop) {
+  if (event == WEBKIT_LOAD_FINISHED) g_main_loop_quit(static_cast<GMainLoop*>(loop));
+}
+
+void wait_for_load(WebKitWebView* view) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), loop);
+  g_main_loop_run(loop);
+  g_signal_handler_disconnect(view, handler);
+  g_main_loop_unref(loop);
+}
+
+WebKitWebView* view_in_window(WebKitWebContext* context, WebKitUserContentManager* content) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  return view;
+}
+
+// The page side of both measurements; `call` is an expression giving the
+// promise of one call with the argument `what`.
+std::string trivial_calls_script(const std::string& call, int calls) {
+  return "const call = (what) => " + call + ";\n"
+         "for (let i = 0; i < 50; i++) await call('small');\n"
+         "const times = [];\n"
+         "const start = performance.now();\n"
+         "for (let i = 0; i < " + std::to_string(calls) + "; i++) {\n"
+         "  const t = performance.now();\n"
+         "  await call('small');\n"
+         "  times.push(performance.now() - t);\n"
+         "}\n"
+         "return JSON.stringify({ times, total: performance.now() - start });\n";
+}
+
+std::string big_answer_script(const std::string& call, int repeats) {
+  return "const call = (what) => " + call + ";\n"
+         "const times = [];\n"
+         "for (let i = 0; i < " + std::to_string(repeats) + "; i++) {\n"
+         "  const t = performance.now();\n"
+         "  const answer = await call('big');\n"
+         "  times.push(performance.now() - t);\n"
+         "  if (answer.length !== " + std::to_string(kBigAnswerLength) + ")\n"
+         "    throw new Error('answer of length ' + answer.length);\n"
+         "}\n"
+         "return JSON.stringify({ times });\n";
+}
+
+// ---- the bare handler ----
+
+struct BareHandler {
+  const std::string* big;
+  GBytes* big_bytes;
+  std::vector<Clock::time_point>* arrivals;
+};
+
+gboolean on_bare_message(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer data) {
+  auto* handler = static_cast<BareHandler*>(data);
+  char* what = jsc_value_to_string(message);
+  bool big = g_str_equal(what, "big");
+  g_free(what);
+  JSCContext* context = jsc_value_get_context(message);
+  JSCValue* answer;
+  if (big) {
+    answer = jsc_value_new_string_from_bytes(context, handler->big_bytes);
+  } else {
+    handler->arrivals->push_back(Clock::now());
+    answer = jsc_value_new_string(context, "ok");
+  }
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+struct Figures {
+  std::vector<double> page_ms, arrival_gap_ms, mean_ms, big_ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int calls = argc > 1 ? std::atoi(argv[1]) : 1000;
+  int big_repeats = argc > 2 ? std::atoi(argv[2]) : 10;
+  int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  if (!gtk_init_check(&argc, &argv)) die("cannot open the display; run under scripts/gui-session.sh");
+
+  Result<app::StartupContext> built = app::build_startup_context(app::embedded_page_assets());
+  if (!built) die(built.error());
+  app::StartupContext context = std::move(built).value();
+
+  const std::string big = big_data_url();
+  std::vector<Clock::time_point> arrivals;
+
+  app::DocumentCommands commands;
+  commands.open_document = [](quillmere::FileDialogs&) -> Result<std::optional<quillmere::documents::DocumentRecord>> {
+    return quillmere::fail("not in this benchmark");
+  };
+  commands.save_document = [](quillmere::FileDialogs&, const std::optional<std::string>&,
+                              std::string) -> Result<std::optional<quillmere::documents::DocumentRecord>> {
+    return quillmere::fail("not in this benchmark");
+  };
+  commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
+    if (path == "big") return big;
+    arrivals.push_back(Clock::now());
+    return std::string("ok");
+  };
+  qgtk::GtkFileDialogs dialogs;
+  qgtk::GtkServiceCommands services(dialogs, false);
+  app::Bridge bridge(context.access, dialogs, services, commands);
+
+  WebKitWebContext* web = webkit_web_context_new_ephemeral();
+  qgtk::register_asset_scheme(web, context.assets, context.config.content_security_policy);
+
+  WebKitUserContentManager* app_content = webkit_user_content_manager_new();
+  WebKitWebView* app_view = view_in_window(web, app_content);
+  qgtk::install_host_bridge(app_content, app_view, bridge,
+                            qgtk::HostBridgeSetup{std::string(app::kAppOrigin),
+                                                  context.config.windows.front().label, {}});
+  webkit_web_view_load_uri(app_view, std::string(app::kAppStartUrl).c_str());
+  wait_for_load(app_view);
+
+  GBytes* big_bytes = g_bytes_new_static(big.data(), big.size());
+  BareHandler bare{&big, big_bytes, &arrivals};
+  WebKitUserContentManager* bare_content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(bare_content, "bare", nullptr);
+  g_signal_connect(bare_content, "script-message-with-reply-received::bare",
+                   G_CALLBACK(on_bare_message), &bare);
+  WebKitWebView* bare_view = view_in_window(web, bare_content);
+  webkit_web_view_load_html(bare_view, "<!doctype html><title>bare</title><body></body>", nullptr);
+  wait_for_load(bare_view);
+
+  const std::string app_call = "window.quillmereHost.invoke('read_image_data', { path: what })";
+  const std::string bare_call = "window.webkit.messageHandlers.bare.postMessage(what)";
+
+  auto measure = [&](WebKitWebView* view, const std::string& call, Figures& into) {
+    arrivals.clear();
+    nlohmann::json trivial = run_in_page(view, trivial_calls_script(call, calls));
+    for (double t : trivial["times"]) into.page_ms.push_back(t);
+    into.mean_ms.push_back(trivial["total"].get<double>() / calls);
+    std::vector<double> gaps = gaps_ms(arrivals);
+    // The first gap spans the warm-up's end and the timed loop's start.
+    if (arrivals.size() > 51) {
+      gaps.erase(gaps.begin(), gaps.begin() + 50);
+      into.arrival_gap_ms.insert(into.arrival_gap_ms.end(), gaps.begin(), gaps.end());
+    }
+    nlohmann::json large = run_in_page(view, big_answer_script(call, big_repeats));
+    for (double t : large["times"]) into.big_ms.push_back(t);
+  };
+
+  Figures app_figures, bare_figures;
+  for (int round = 0; round < rounds; ++round) {
+    measure(app_view, app_call, app_figures);
+    measure(bare_view, bare_call, bare_figures);
+    std::fprintf(stderr, "round %d done\n", round + 1);
+  }
+
+  // The app's native share of a big answer: the command, its JSON encoding
+  // and the envelope, without the web view.
+  std::vector<double> native_ms;
+  app::BridgeCall big_call{"read_image_data", nlohmann::json{{"path", "big"}},
+                           context.config.windows.front().label, true};
+  for (int i = 0; i < big_repeats; ++i) {
+    auto start = Clock::now();
+    std::string envelope = app::encode_envelope(bridge.answer(big_call));
+    native_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (envelope.size() < kBigAnswerLength) die("short envelope");
+  }
+
+  auto row = [](const char* what, double app_value, double bare_value) {
+    std::printf("%-50s %10.3f %10.3f %8.2fx\n", what, app_value, bare_value, app_value / bare_value);
+  };
+  std::printf("Bridge round trips, %d rounds of %d trivial calls and %d big answers\n", rounds,
+              calls, big_repeats);
+  std::printf("%-50s %10s %10s %9s\n", "", "quillmere", "bare", "ratio");
+  row("trivial call, median, page clock, ms", median(app_figures.page_ms), median(bare_figures.page_ms));
+  row("trivial call, median gap between arrivals, ms", median(app_figures.arrival_gap_ms),
+      median(bare_figures.arrival_gap_ms));
+  row("trivial call, mean over the batch, ms", median(app_figures.mean_ms), median(bare_figures.mean_ms));
+  row("27,962,051-character answer, median, ms", median(app_figures.big_ms), median(bare_figures.big_ms));
+  std::printf("of which the app's native command + encoding, median, ms: %.3f\n", median(native_ms));
+  g_bytes_unref(big_bytes);
+  return 0;
+}
