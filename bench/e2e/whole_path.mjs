@@ -25,7 +25,7 @@ if (!nativeTool) throw new Error('set QUILLMERE_E2E_NATIVE to the quillmere-e2e-
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, repeats: 3 },
   { label: '1 MB', bytes: 1024 * 1024, repeats: 3 },
-  { label: '10 MB', bytes: 10 * 1024 * 1024, repeats: 2 },
+  { label: '10 MB', bytes: 10 * 1024 * 1024, repeats: 1 },
 ];
 const LIMIT_MS = 300_000;
 
@@ -67,7 +67,11 @@ const INSTALL_MARKS = `
     { childList: true, characterData: true, subtree: true });
   window.addEventListener('keydown', (e) => {
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') window.benchMarks.saveKey = now();
-  }, true);`;
+  }, true);
+  // The bridge's own page events, where the shell has them: when a call
+  // leaves the page and when its answer arrives. Only for the breakdown.
+  window.addEventListener('quillmere-bridge-call', () => { window.benchMarks.callSent = now(); }, true);
+  window.addEventListener('quillmere-bridge-answer', () => { window.benchMarks.answered = now(); }, true);`;
 
 async function nativeMs(mode, file, repeats) {
   const { stdout } = await run(nativeTool, [mode, file, String(repeats)], { timeout: LIMIT_MS });
@@ -81,7 +85,15 @@ async function measureOpen(app, file) {
   const marks = await waitFor('the opened document painted',
     () => app.session.execute('return window.benchMarks.previewFrame ? window.benchMarks : null;'),
     { limitMs: LIMIT_MS });
-  return marks.previewFrame - start;
+  return {
+    whole: marks.previewFrame - start,
+    // Return → answer in the page: dialog closing, native open, bridge.
+    untilAnswer: marks.answered ? marks.answered - start : NaN,
+    // answer → preview written: editor filled, Markdown rendered, DOM built.
+    answerToDom: marks.answered ? marks.previewDom - marks.answered : NaN,
+    // preview written → next frame: style, layout and paint.
+    domToFrame: marks.previewFrame - marks.previewDom,
+  };
 }
 
 // The read-mode render alone: edit mode, then the toggle, until painted.
@@ -91,7 +103,8 @@ async function measureRender(app) {
     const done = arguments[arguments.length - 1];
     const start = performance.now();
     document.querySelector('#toggle').click();
-    requestAnimationFrame(() => done(performance.now() - start));`);
+    const written = performance.now();
+    requestAnimationFrame(() => done({ whole: performance.now() - start, dom: written - start }));`);
 }
 
 // The bridge alone, page to native: the text sent with a path the native
@@ -122,7 +135,11 @@ async function measureSave(app) {
   const marks = await waitFor('"已保存" painted',
     () => app.session.execute('return window.benchMarks.statusFrame ? window.benchMarks : null;'),
     { limitMs: LIMIT_MS });
-  return marks.statusFrame - marks.saveKey;
+  return {
+    whole: marks.statusFrame - marks.saveKey,
+    // key → answer in the page: bridge both ways and the native save.
+    untilAnswer: marks.answered ? marks.answered - marks.saveKey : NaN,
+  };
 }
 
 const fmt = (ms) => ms.toFixed(1).padStart(8);
@@ -152,6 +169,7 @@ await scenario('whole-path benchmark', async ({ folder, startApp }) => {
       const toNative = [];
       for (let i = 0; i < size.repeats; i += 1) {
         opens.push(await measureOpen(app, docPath));
+        // Each part alone, right after the whole, on the same text.
         renders.push(await measureRender(app));
         toPage.push((await measureBridgeToPage(app, imagePath))[0]);
         toNative.push(await measureBridgeToNative(app));
@@ -166,10 +184,15 @@ await scenario('whole-path benchmark', async ({ folder, startApp }) => {
       const saves = [];
       for (let i = 0; i < size.repeats; i += 1) saves.push(await measureSave(app));
 
+      const pick = (list, key) => median(list.map((x) => x[key]));
       const row = {
         encoding, size: size.label, bytes: bytes.length,
-        open: median(opens), nativeOpen, bridgeToPage: median(toPage), render: median(renders),
-        save: median(saves), nativeSave, bridgeToNative: median(toNative),
+        open: pick(opens, 'whole'), nativeOpen, bridgeToPage: median(toPage), render: pick(renders, 'whole'),
+        save: pick(saves, 'whole'), nativeSave, bridgeToNative: median(toNative),
+        // Where the whole Open went, seen from the page in the same runs.
+        openUntilAnswer: pick(opens, 'untilAnswer'), openAnswerToDom: pick(opens, 'answerToDom'),
+        openDomToFrame: pick(opens, 'domToFrame'), renderDom: pick(renders, 'dom'),
+        saveUntilAnswer: pick(saves, 'untilAnswer'),
       };
       row.openParts = row.nativeOpen + row.bridgeToPage + row.render;
       row.saveParts = row.nativeSave + row.bridgeToNative;
@@ -191,6 +214,12 @@ await scenario('whole-path benchmark', async ({ folder, startApp }) => {
     console.log(`${r.encoding.padEnd(8)}  ${r.size.padEnd(6)} ${fmt(r.save)} ${fmt(r.nativeSave)} ${fmt(r.bridgeToNative)}` +
       ` ${fmt(r.saveParts)}  ${(r.save / r.saveParts).toFixed(2).padStart(10)}x` +
       `  ${((100 * r.bridgeToNative) / r.save).toFixed(1).padStart(11)}%`);
+  }
+  console.log('\nWhere the whole Open went (median ms): Return → answer in page | answer → preview written | → painted;');
+  console.log('render alone: script and DOM | whole');
+  for (const r of rows) {
+    console.log(`${r.encoding.padEnd(8)}  ${r.size.padEnd(6)} ${fmt(r.openUntilAnswer)} ${fmt(r.openAnswerToDom)}` +
+      ` ${fmt(r.openDomToFrame)}   | ${fmt(r.renderDom)} ${fmt(r.render)}`);
   }
   console.log('\nGoals: whole/parts ≤ 1.30x; bridge share < 20%.');
 }, { limitMs: 1_800_000 });
