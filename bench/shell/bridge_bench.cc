@@ -14,10 +14,12 @@
 // webkit_user_content_manager_register_script_message_handler_with_reply
 // that answers at once: "ok", or the same string built once.
 //
-// Both pages time themselves with performance.now(); the native side also
-// timestamps each trivial call as it arrives, and the gap between two
-// arrivals of back-to-back calls is one full round trip on a clock finer
-// than the page's. Run it on a display (scripts/gui-session.sh).
+// The native side timestamps each trivial call as it arrives: calls go back
+// to back, so the gap between two arrivals is one full round trip, page to
+// native and back, and the median of those gaps is the figure that counts.
+// The page's performance.now() ticks in whole milliseconds in WebKitGTK,
+// too coarse for one call, so the page gives only the batch's mean; it
+// does time each big answer. Run it on a display (scripts/gui-session.sh).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -142,14 +144,9 @@ WebKitWebView* view_in_window(WebKitWebContext* context, WebKitUserContentManage
 std::string trivial_calls_script(const std::string& call, int calls) {
   return "const call = (what) => " + call + ";\n"
          "for (let i = 0; i < 50; i++) await call('small');\n"
-         "const times = [];\n"
          "const start = performance.now();\n"
-         "for (let i = 0; i < " + std::to_string(calls) + "; i++) {\n"
-         "  const t = performance.now();\n"
-         "  await call('small');\n"
-         "  times.push(performance.now() - t);\n"
-         "}\n"
-         "return JSON.stringify({ times, total: performance.now() - start });\n";
+         "for (let i = 0; i < " + std::to_string(calls) + "; i++) await call('small');\n"
+         "return JSON.stringify({ total: performance.now() - start });\n";
 }
 
 std::string big_answer_script(const std::string& call, int repeats) {
@@ -193,7 +190,7 @@ gboolean on_bare_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 struct Figures {
-  std::vector<double> page_ms, arrival_gap_ms, mean_ms, big_ms;
+  std::vector<double> arrival_gap_ms, mean_ms, big_ms;
 };
 
 }  // namespace
@@ -255,7 +252,6 @@ int main(int argc, char** argv) {
   auto measure = [&](WebKitWebView* view, const std::string& call, Figures& into) {
     arrivals.clear();
     nlohmann::json trivial = run_in_page(view, trivial_calls_script(call, calls));
-    for (double t : trivial["times"]) into.page_ms.push_back(t);
     into.mean_ms.push_back(trivial["total"].get<double>() / calls);
     std::vector<double> gaps = gaps_ms(arrivals);
     // The first gap spans the warm-up's end and the timed loop's start.
@@ -274,16 +270,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "round %d done\n", round + 1);
   }
 
-  // The app's native share of a big answer: the command, its JSON encoding
-  // and the envelope, without the web view.
-  std::vector<double> native_ms;
+  // The app's native share of a big answer, without the web view: the
+  // command body alone (a copy of the string), the command handler with its
+  // JSON encoding, and the envelope around it.
+  std::vector<double> copy_ms, answer_ms, envelope_ms;
   app::BridgeCall big_call{"read_image_data", nlohmann::json{{"path", "big"}},
                            context.config.windows.front().label, true};
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
   for (int i = 0; i < big_repeats; ++i) {
     auto start = Clock::now();
-    std::string envelope = app::encode_envelope(bridge.answer(big_call));
-    native_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (envelope.size() < kBigAnswerLength) die("short envelope");
+    Result<std::string> body = commands.read_image_data("big");
+    copy_ms.push_back(ms_since(start));
+    start = Clock::now();
+    app::Answer answer = bridge.answer(big_call);
+    answer_ms.push_back(ms_since(start));
+    start = Clock::now();
+    std::string envelope = app::encode_envelope(std::move(answer));
+    envelope_ms.push_back(ms_since(start));
+    if (envelope.size() < kBigAnswerLength || !body) die("short answer");
+  }
+
+  // The same for a trivial call, from the posted text to the envelope.
+  std::vector<double> trivial_native_ms;
+  const std::string posted = R"({"name":"read_image_data","args":{"path":"small"}})";
+  for (int i = 0; i < calls; ++i) {
+    auto start = Clock::now();
+    Result<app::BridgeCall> call =
+        app::decode_call(posted, context.config.windows.front().label, true);
+    if (!call) die(call.error());
+    std::string envelope = app::encode_envelope(bridge.answer(call.value()));
+    trivial_native_ms.push_back(ms_since(start));
   }
 
   auto row = [](const char* what, double app_value, double bare_value) {
@@ -292,12 +310,16 @@ int main(int argc, char** argv) {
   std::printf("Bridge round trips, %d rounds of %d trivial calls and %d big answers\n", rounds,
               calls, big_repeats);
   std::printf("%-50s %10s %10s %9s\n", "", "quillmere", "bare", "ratio");
-  row("trivial call, median, page clock, ms", median(app_figures.page_ms), median(bare_figures.page_ms));
-  row("trivial call, median gap between arrivals, ms", median(app_figures.arrival_gap_ms),
+  row("trivial call, median round trip, ms", median(app_figures.arrival_gap_ms),
       median(bare_figures.arrival_gap_ms));
-  row("trivial call, mean over the batch, ms", median(app_figures.mean_ms), median(bare_figures.mean_ms));
+  row("trivial call, mean over each batch (page clock), ms", median(app_figures.mean_ms), median(bare_figures.mean_ms));
   row("27,962,051-character answer, median, ms", median(app_figures.big_ms), median(bare_figures.big_ms));
-  std::printf("of which the app's native command + encoding, median, ms: %.3f\n", median(native_ms));
+  std::printf("the app's native share of one trivial call (decode, check, run, encode), median, ms: "
+              "%.4f\n", median(trivial_native_ms));
+  std::printf("the app's native share of one big answer, median, ms:\n");
+  std::printf("  command body alone (copying the string)          %10.3f\n", median(copy_ms));
+  std::printf("  command handler (body + JSON encoding)           %10.3f\n", median(answer_ms));
+  std::printf("  envelope                                         %10.3f\n", median(envelope_ms));
   g_bytes_unref(big_bytes);
   return 0;
 }

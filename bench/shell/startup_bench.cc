@@ -63,6 +63,7 @@ struct RunFigures {
   double rss_mib = -1;
   double pss_mib = -1;
   int processes = 0;
+  double check_ms = -1;  // mean cost of one look at the window's pixels
 };
 
 // ---- the process tree ----
@@ -226,13 +227,21 @@ RunFigures run_once(Display* display, const std::string& program) {
   if (window == None) die(program + " showed no window within 60 s");
   figures.mapped_ms = (now_ns() - exec_ns) / 1e6;
 
+  int checks = 0;
+  double checking_ns = 0;
   while (now_ns() < deadline) {
-    if (window_shows_content(display, window)) {
-      figures.painted_ms = (now_ns() - exec_ns) / 1e6;
+    double before = now_ns();
+    bool shown = window_shows_content(display, window);
+    double after = now_ns();
+    ++checks;
+    checking_ns += after - before;
+    if (shown) {
+      figures.painted_ms = (after - exec_ns) / 1e6;
       break;
     }
     sleep_ms(4);
   }
+  figures.check_ms = checking_ns / checks / 1e6;
   if (figures.painted_ms < 0) die(program + " painted nothing within 60 s");
 
   // Idle: the RSS total stays within 1% over the last 2 s (8 samples).
@@ -355,6 +364,8 @@ int main(int argc, char** argv) {
             spread_of(bare_runs, [](auto& r) { return double(r.processes); }));
   std::printf("bare window, exec -> page script by its own clock, ms: %s\n",
               shown(spread_of(bare_runs, [](auto& r) { return r.script_ms; })).c_str());
+  std::printf("one look at the window's pixels takes, ms: %s\n",
+              shown(spread_of(app_runs, [](auto& r) { return r.check_ms; })).c_str());
   XCloseDisplay(display);
   return 0;
 }
