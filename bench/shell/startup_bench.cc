@@ -6,15 +6,18 @@
 //
 // Run it on an X display of its own (scripts/gui-session.sh). For each run:
 //   exec -> mapped   its top-level window (found by _NET_WM_PID) is mapped;
-//   exec -> painted  the window stops being one flat colour. Both pages are
+//   exec -> painted  the window shows text: four or more colours among its
+//                    top 64 rows and every 16th row below. Both pages are
 //                    empty until their script writes into them, so this is
 //                    the moment the page's script has run and its result is
-//                    on screen. Sampled every 4 ms over every 16th row.
+//                    on screen. Checked every 4 ms.
 //   idle memory      RSS and PSS summed over the process and every process
 //                    it started (WebKit's network and web processes), read
 //                    once the RSS total has stayed within 1% for 2 s.
 // The bare window also reports exec -> script from its own clock, which
-// shows how much of "painted" is drawing rather than start-up.
+// shows how much of "painted" is drawing rather than start-up. With
+// QUILLMERE_BENCH_SNAPSHOTS=<folder>, the first painted frame of each run
+// is saved there as painted-<n>.ppm.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -176,28 +179,49 @@ Window wait_for_mapped_window(Display* display, pid_t pid, double deadline_ns) {
   return None;
 }
 
-// True when some sampled pixel of the window differs from its first one.
+// True when the sampled pixels hold at least four colours. A window being
+// mapped shows at most its unpainted background, the theme's and the web
+// view's blank colours; a page with text on it shows many more.
 bool window_shows_content(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
-  bool have_first = false;
-  unsigned long first = 0;
-  for (int y = 0; y < attributes.height; y += 16) {
-    XImage* row = XGetImage(display, window, 0, y, attributes.width, 1, AllPlanes, ZPixmap);
-    if (row == nullptr) return false;
-    for (int x = 0; x < attributes.width; ++x) {
-      unsigned long pixel = XGetPixel(row, x, 0);
-      if (!have_first) {
-        first = pixel;
-        have_first = true;
-      } else if (pixel != first) {
-        XDestroyImage(row);
-        return true;
+  std::set<unsigned long> colours;
+  auto sample = [&](int y, int rows) {
+    XImage* image = XGetImage(display, window, 0, y, attributes.width, rows, AllPlanes, ZPixmap);
+    if (image == nullptr) return;
+    for (int row = 0; row < rows; ++row) {
+      for (int x = 0; x < attributes.width; ++x) colours.insert(XGetPixel(image, x, row));
+    }
+    XDestroyImage(image);
+  };
+  // Both pages put their first text near the top; the rest is sampled.
+  int top = std::min(attributes.height, 64);
+  sample(0, top);
+  for (int y = top; y < attributes.height && colours.size() < 4; y += 16) sample(y, 1);
+  return colours.size() >= 4;
+}
+
+// Writes the window as a binary PPM, to see what counted as painted.
+void save_snapshot(Display* display, Window window, const std::string& path) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                            ZPixmap);
+  if (image == nullptr) return;
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; ++y) {
+      for (int x = 0; x < attributes.width; ++x) {
+        unsigned long pixel = XGetPixel(image, x, y);
+        unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                static_cast<unsigned char>(pixel >> 8),
+                                static_cast<unsigned char>(pixel)};
+        std::fwrite(rgb, 1, 3, out);
       }
     }
-    XDestroyImage(row);
+    std::fclose(out);
   }
-  return false;
+  XDestroyImage(image);
 }
 
 // ---- one run ----
@@ -237,6 +261,10 @@ RunFigures run_once(Display* display, const std::string& program) {
     checking_ns += after - before;
     if (shown) {
       figures.painted_ms = (after - exec_ns) / 1e6;
+      if (const char* folder = std::getenv("QUILLMERE_BENCH_SNAPSHOTS")) {
+        static int taken = 0;
+        save_snapshot(display, window, std::string(folder) + "/painted-" + std::to_string(++taken) + ".ppm");
+      }
       break;
     }
     sleep_ms(4);
