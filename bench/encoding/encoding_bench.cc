@@ -1,15 +1,20 @@
 // Prints MB/s (input bytes per second) for UTF-8 validation, GBK decoding and
-// UTF-16 decoding, ours beside ICU's converters, best of a few runs.
+// UTF-16 decoding, ours beside ICU's converters, best of a few runs. Every
+// converting run, ours or ICU's, writes into a newly allocated buffer, as
+// opening a file does (ICU's is not even zeroed).
 //
 //   encoding_bench [MEGABYTES]      (default 100)
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,17 +108,20 @@ size_t icu_u8_next_valid(const std::string& bytes) {
 }
 
 // ICU converting UTF-8 to UTF-16, which validates as it goes.
-size_t icu_from_utf8(const std::string& bytes, std::vector<UChar>& out) {
+size_t icu_from_utf8(const std::string& bytes) {
+  std::unique_ptr<UChar[]> out(new UChar[bytes.size() + 1]);
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, bytes.data(),
+  u_strFromUTF8(out.get(), static_cast<int32_t>(bytes.size() + 1), &length, bytes.data(),
                 static_cast<int32_t>(bytes.size()), &status);
   return U_SUCCESS(status) ? static_cast<size_t>(length) : 0;
 }
 
-size_t icu_convert(const char* to, const char* from, const std::string& bytes, std::vector<char>& out) {
+size_t icu_convert(const char* to, const char* from, const std::string& bytes) {
+  const size_t capacity = bytes.size() * 2 + 16;
+  std::unique_ptr<char[]> out(new char[capacity]);
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()),
+  const int32_t length = ucnv_convert(to, from, out.get(), static_cast<int32_t>(capacity),
                                       bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) {
     std::fprintf(stderr, "ucnv_convert %s->%s: %s\n", from, to, u_errorName(status));
@@ -122,48 +130,56 @@ size_t icu_convert(const char* to, const char* from, const std::string& bytes, s
   return static_cast<size_t>(length);
 }
 
-size_t icu_to_uchars(UConverter* converter, const std::string& bytes, std::vector<UChar>& out) {
+size_t icu_to_uchars(UConverter* converter, const std::string& bytes) {
+  std::unique_ptr<UChar[]> out(new UChar[bytes.size() + 1]);
   UErrorCode status = U_ZERO_ERROR;
-  return static_cast<size_t>(ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+  return static_cast<size_t>(ucnv_toUChars(converter, out.get(), static_cast<int32_t>(bytes.size() + 1),
                                            bytes.data(), static_cast<int32_t>(bytes.size()), &status));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Keep freed memory in the heap: otherwise every run of either side pays
+  // for mapping and faulting in fresh pages, which on a busy virtual machine
+  // costs more than the decoding being measured. Pass --fresh-pages to keep
+  // the default.
+  const bool fresh_pages = argc > 1 && std::string(argv[argc - 1]) == "--fresh-pages";
+  if (fresh_pages) --argc;
+  if (!fresh_pages) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+  }
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
   const size_t size = megabytes * 1000 * 1000;
   std::mt19937 random(7);
 
-  std::printf("input %zu MB; MB/s = input bytes per second, best of 3\n", megabytes);
+  std::printf("input %zu MB; MB/s = input bytes per second, best of 3%s\n", megabytes,
+              fresh_pages ? "; fresh pages for every output" : "");
   {
     const std::string ascii(size, 'a');
-    std::vector<UChar> uchars(size + 1);
     report("UTF-8 validation, ASCII", size, [&] { return size_t{quillmere::encoding::is_valid_utf8(ascii)}; },
            "ICU U8_NEXT loop", [&] { return icu_u8_next_valid(ascii); });
     report("UTF-8 validation, ASCII", size, [&] { return size_t{quillmere::encoding::is_valid_utf8(ascii)}; },
-           "ICU u_strFromUTF8", [&] { return icu_from_utf8(ascii, uchars); });
+           "ICU u_strFromUTF8", [&] { return icu_from_utf8(ascii); });
   }
   {
     const std::string chinese = chinese_utf8(size, random);
-    std::vector<UChar> uchars(chinese.size() + 1);
     report("UTF-8 validation, Chinese", chinese.size(),
            [&] { return size_t{quillmere::encoding::is_valid_utf8(chinese)}; }, "ICU U8_NEXT loop",
            [&] { return icu_u8_next_valid(chinese); });
     report("UTF-8 validation, Chinese", chinese.size(),
            [&] { return size_t{quillmere::encoding::is_valid_utf8(chinese)}; }, "ICU u_strFromUTF8",
-           [&] { return icu_from_utf8(chinese, uchars); });
+           [&] { return icu_from_utf8(chinese); });
   }
   {
     const std::string gbk = chinese_gbk(size, random);
-    std::vector<char> utf8(gbk.size() * 2 + 16);
-    std::vector<UChar> uchars(gbk.size() + 1);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open("GBK", &status);
     report("GBK -> UTF-8", gbk.size(), [&] { return quillmere::encoding::decode(Encoding::kGbk, gbk).text.size(); },
-           "ICU ucnv_convert to UTF-8", [&] { return icu_convert("UTF-8", "GBK", gbk, utf8); });
+           "ICU ucnv_convert to UTF-8", [&] { return icu_convert("UTF-8", "GBK", gbk); });
     report("GBK -> UTF-8", gbk.size(), [&] { return quillmere::encoding::decode(Encoding::kGbk, gbk).text.size(); },
-           "ICU ucnv_toUChars (UTF-16)", [&] { return icu_to_uchars(converter, gbk, uchars); });
+           "ICU ucnv_toUChars (UTF-16)", [&] { return icu_to_uchars(converter, gbk); });
     ucnv_close(converter);
   }
   {
@@ -171,13 +187,14 @@ int main(int argc, char** argv) {
     const std::u16string ascii = to_utf16(std::string(size / 2, 'a'));
     for (const auto* units : {&chinese, &ascii}) {
       const std::string bytes(reinterpret_cast<const char*>(units->data()), units->size() * 2);
-      std::vector<char> utf8(bytes.size() * 2 + 16);
       const char* what = units == &chinese ? "UTF-16LE -> UTF-8, Chinese" : "UTF-16LE -> UTF-8, ASCII";
       report(what, bytes.size(), [&] { return quillmere::encoding::decode(Encoding::kUtf16Le, bytes).text.size(); },
              "ICU u_strToUTF8", [&] {
+               const size_t capacity = bytes.size() / 2 * 3 + 16;
+               std::unique_ptr<char[]> utf8(new char[capacity]);
                int32_t length = 0;
                UErrorCode status = U_ZERO_ERROR;
-               u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length,
+               u_strToUTF8(utf8.get(), static_cast<int32_t>(capacity), &length,
                            reinterpret_cast<const UChar*>(units->data()), static_cast<int32_t>(units->size()),
                            &status);
                return static_cast<size_t>(length);

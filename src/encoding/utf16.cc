@@ -14,8 +14,14 @@ namespace {
 
 template <bool kBigEndian>
 inline uint32_t unit_at(const uint8_t* data, size_t i) {
-  return kBigEndian ? (uint32_t{data[i]} << 8) | data[i + 1]
-                    : (uint32_t{data[i + 1]} << 8) | data[i];
+  uint16_t unit;
+  std::memcpy(&unit, data + i, 2);  // the machine is little-endian
+  return kBigEndian ? __builtin_bswap16(unit) : unit;
+}
+
+// The UTF-8 of a unit from U+0800 up (not a surrogate), in memory order.
+inline uint32_t three_bytes(uint32_t unit) {
+  return (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | ((0x80 | (unit & 0x3F)) << 16);
 }
 
 // Copies eight code units at a time while they are all ASCII; returns the
@@ -72,11 +78,21 @@ Decoded decode(std::string_view bytes) {
         out += 2;
         i += 2;
       } else if (unit < 0xD800 || unit > 0xDFFF) {
-        const uint32_t three = (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) |
-                               ((0x80 | (unit & 0x3F)) << 16);
-        std::memcpy(out, &three, 4);  // room for four is always there
-        out += 3;
+        // CJK text: usually the next unit is three bytes of UTF-8 as well,
+        // so both go out in one store.
+        uint64_t six = three_bytes(unit);
+        int written = 3;
         i += 2;
+        if (i + 1 < block_end) {
+          const uint32_t next = unit_at<kBigEndian>(data, i);
+          if (next >= 0x800 && (next < 0xD800 || next > 0xDFFF)) {
+            six |= uint64_t{three_bytes(next)} << 24;
+            written = 6;
+            i += 2;
+          }
+        }
+        std::memcpy(out, &six, 8);  // the block's slack covers the two extra
+        out += written;
       } else {
         writer.set_cursor(out);
         if (unit >= 0xDC00) {
