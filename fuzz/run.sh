@@ -3,6 +3,7 @@
 # build folder and runs it.
 #
 #   fuzz/run.sh [SECONDS] [BUILD_DIR]     (defaults: 60, build-fuzz)
+#   MAX_LEN=N sets the largest input (default 4096).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -21,4 +22,4 @@ printf '\x1d\xc4\xe3\x81\x30\x81\x30\x80' >"$corpus/gbk"
 printf '\x21\x1b$B$"\x1b(Ba\x1b(J\\\x1b(I1' >"$corpus/iso2022jp"
 printf '\x20\x8f\xb0\xa1\x8e\xb1\xa4\xa2' >"$corpus/eucjp"
 
-"$build/decode_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus"
+"$build/decode_fuzzer" -max_total_time="$seconds" -max_len="${MAX_LEN:-4096}" -print_final_stats=1 "$corpus"
