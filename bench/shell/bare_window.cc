@@ -13,6 +13,7 @@
 // by the launcher just before exec) when set, else from /proc/self/stat.
 // It then stays idle until it is killed or its window is closed.
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -27,10 +27,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/bridge.h"
 #include "app/scheme_response.h"
@@ -75,7 +74,8 @@ double median(std::vector<double> values) {
 std::vector<double> gaps_ms(const std::vector<Clock::time_point>& arrivals) {
   std::vector<double> gaps;
   for (size_t i = 1; i < arrivals.size(); ++i) {
-    gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+    gaps.push_back(
+        std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
   }
   return gaps;
 }
@@ -142,21 +142,29 @@ WebKitWebView* view_in_window(WebKitWebContext* context, WebKitUserContentManage
 // The page side of both measurements; `call` is an expression giving the
 // promise of one call with the argument `what`.
 std::string trivial_calls_script(const std::string& call, int calls) {
-  return "const call = (what) => " + call + ";\n"
+  return "const call = (what) => " + call +
+         ";\n"
          "for (let i = 0; i < 50; i++) await call('small');\n"
          "const start = performance.now();\n"
-         "for (let i = 0; i < " + std::to_string(calls) + "; i++) await call('small');\n"
+         "for (let i = 0; i < " +
+         std::to_string(calls) +
+         "; i++) await call('small');\n"
          "return JSON.stringify({ total: performance.now() - start });\n";
 }
 
 std::string big_answer_script(const std::string& call, int repeats) {
-  return "const call = (what) => " + call + ";\n"
+  return "const call = (what) => " + call +
+         ";\n"
          "const times = [];\n"
-         "for (let i = 0; i < " + std::to_string(repeats) + "; i++) {\n"
+         "for (let i = 0; i < " +
+         std::to_string(repeats) +
+         "; i++) {\n"
          "  const t = performance.now();\n"
          "  const answer = await call('big');\n"
          "  times.push(performance.now() - t);\n"
-         "  if (answer.length !== " + std::to_string(kBigAnswerLength) + ")\n"
+         "  if (answer.length !== " +
+         std::to_string(kBigAnswerLength) +
+         ")\n"
          "    throw new Error('answer of length ' + answer.length);\n"
          "}\n"
          "return JSON.stringify({ times });\n";
@@ -165,7 +173,6 @@ std::string big_answer_script(const std::string& call, int repeats) {
 // ---- the bare handler ----
 
 struct BareHandler {
-  const std::string* big;
   GBytes* big_bytes;
   std::vector<Clock::time_point>* arrivals;
 };
@@ -199,7 +206,8 @@ int main(int argc, char** argv) {
   int calls = argc > 1 ? std::atoi(argv[1]) : 1000;
   int big_repeats = argc > 2 ? std::atoi(argv[2]) : 10;
   int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-  if (!gtk_init_check(&argc, &argv)) die("cannot open the display; run under scripts/gui-session.sh");
+  if (!gtk_init_check(&argc, &argv))
+    die("cannot open the display; run under scripts/gui-session.sh");
 
   Result<app::StartupContext> built = app::build_startup_context(app::embedded_page_assets());
   if (!built) die(built.error());
@@ -208,12 +216,13 @@ int main(int argc, char** argv) {
   const std::string big = big_data_url();
   std::vector<Clock::time_point> arrivals;
 
+  using Opened = Result<std::optional<quillmere::documents::DocumentRecord>>;
   app::DocumentCommands commands;
-  commands.open_document = [](quillmere::FileDialogs&) -> Result<std::optional<quillmere::documents::DocumentRecord>> {
+  commands.open_document = [](quillmere::FileDialogs&) -> Opened {
     return quillmere::fail("not in this benchmark");
   };
   commands.save_document = [](quillmere::FileDialogs&, const std::optional<std::string>&,
-                              std::string) -> Result<std::optional<quillmere::documents::DocumentRecord>> {
+                              std::string) -> Opened {
     return quillmere::fail("not in this benchmark");
   };
   commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
@@ -230,16 +239,18 @@ int main(int argc, char** argv) {
 
   WebKitUserContentManager* app_content = webkit_user_content_manager_new();
   WebKitWebView* app_view = view_in_window(web, app_content);
-  qgtk::install_host_bridge(app_content, app_view, bridge,
-                            qgtk::HostBridgeSetup{std::string(app::kAppOrigin),
-                                                  context.config.windows.front().label, {}});
+  qgtk::install_host_bridge(
+      app_content, app_view, bridge,
+      qgtk::HostBridgeSetup{
+          std::string(app::kAppOrigin), context.config.windows.front().label, {}});
   webkit_web_view_load_uri(app_view, std::string(app::kAppStartUrl).c_str());
   wait_for_load(app_view);
 
   GBytes* big_bytes = g_bytes_new_static(big.data(), big.size());
-  BareHandler bare{&big, big_bytes, &arrivals};
+  BareHandler bare{big_bytes, &arrivals};
   WebKitUserContentManager* bare_content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(bare_content, "bare", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(bare_content, "bare",
+                                                                         nullptr);
   g_signal_connect(bare_content, "script-message-with-reply-received::bare",
                    G_CALLBACK(on_bare_message), &bare);
   WebKitWebView* bare_view = view_in_window(web, bare_content);
@@ -305,17 +316,22 @@ int main(int argc, char** argv) {
   }
 
   auto row = [](const char* what, double app_value, double bare_value) {
-    std::printf("%-50s %10.3f %10.3f %8.2fx\n", what, app_value, bare_value, app_value / bare_value);
+    std::printf("%-50s %10.3f %10.3f %8.2fx\n", what, app_value, bare_value,
+                app_value / bare_value);
   };
   std::printf("Bridge round trips, %d rounds of %d trivial calls and %d big answers\n", rounds,
               calls, big_repeats);
   std::printf("%-50s %10s %10s %9s\n", "", "quillmere", "bare", "ratio");
   row("trivial call, median round trip, ms", median(app_figures.arrival_gap_ms),
       median(bare_figures.arrival_gap_ms));
-  row("trivial call, mean over each batch (page clock), ms", median(app_figures.mean_ms), median(bare_figures.mean_ms));
-  row("27,962,051-character answer, median, ms", median(app_figures.big_ms), median(bare_figures.big_ms));
-  std::printf("the app's native share of one trivial call (decode, check, run, encode), median, ms: "
-              "%.4f\n", median(trivial_native_ms));
+  row("trivial call, mean over each batch (page clock), ms", median(app_figures.mean_ms),
+      median(bare_figures.mean_ms));
+  row("27,962,051-character answer, median, ms", median(app_figures.big_ms),
+      median(bare_figures.big_ms));
+  std::printf(
+      "the app's native share of one trivial call (decode, check, run, encode), median, ms: "
+      "%.4f\n",
+      median(trivial_native_ms));
   std::printf("the app's native share of one big answer, median, ms:\n");
   std::printf("  command body alone (copying the string)          %10.3f\n", median(copy_ms));
   std::printf("  command handler (body + JSON encoding)           %10.3f\n", median(answer_ms));

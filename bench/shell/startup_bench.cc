@@ -6,11 +6,12 @@
 //
 // Run it on an X display of its own (scripts/gui-session.sh). For each run:
 //   exec -> mapped   its top-level window (found by _NET_WM_PID) is mapped;
-//   exec -> painted  the window shows text: four or more colours among its
-//                    top 64 rows and every 16th row below. Both pages are
+//   exec -> painted  the window shows text: four or more colours among
+//                    every 4th of its top 64 rows and every 16th below. Both pages are
 //                    empty until their script writes into them, so this is
 //                    the moment the page's script has run and its result is
-//                    on screen. Checked every 4 ms.
+//                    on screen. Checked every 10 ms; a check is kept
+//                    light so the watcher does not slow what it watches.
 //   idle memory      RSS and PSS summed over the process and every process
 //                    it started (WebKit's network and web processes), read
 //                    once the RSS total has stayed within 1% for 2 s.
@@ -153,7 +154,8 @@ std::optional<long> window_pid(Display* display, Window window) {
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                         &count, &left, &data) != Success || data == nullptr) {
+                         &count, &left, &data) != Success ||
+      data == nullptr) {
     return std::nullopt;
   }
   std::optional<long> pid;
@@ -194,10 +196,11 @@ bool window_shows_content(Display* display, Window window) {
     }
     XDestroyImage(image);
   };
-  // Both pages put their first text near the top; the rest is sampled.
-  int top = std::min(attributes.height, 64);
-  sample(0, top);
-  for (int y = top; y < attributes.height && colours.size() < 4; y += 16) sample(y, 1);
+  // Both pages put their first text near the top: every 4th row there
+  // crosses it; every 16th row below catches anything else.
+  for (int y = 0; y < attributes.height && colours.size() < 4; y += y < 64 ? 4 : 16) {
+    sample(y, 1);
+  }
   return colours.size() >= 4;
 }
 
@@ -205,8 +208,8 @@ bool window_shows_content(Display* display, Window window) {
 void save_snapshot(Display* display, Window window, const std::string& path) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return;
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (image == nullptr) return;
   if (FILE* out = std::fopen(path.c_str(), "wb")) {
     std::fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
@@ -263,11 +266,12 @@ RunFigures run_once(Display* display, const std::string& program) {
       figures.painted_ms = (after - exec_ns) / 1e6;
       if (const char* folder = std::getenv("QUILLMERE_BENCH_SNAPSHOTS")) {
         static int taken = 0;
-        save_snapshot(display, window, std::string(folder) + "/painted-" + std::to_string(++taken) + ".ppm");
+        save_snapshot(display, window,
+                      std::string(folder) + "/painted-" + std::to_string(++taken) + ".ppm");
       }
       break;
     }
-    sleep_ms(4);
+    sleep_ms(10);
   }
   figures.check_ms = checking_ns / checks / 1e6;
   if (figures.painted_ms < 0) die(program + " painted nothing within 60 s");
@@ -347,7 +351,8 @@ std::string shown(const Spread& s) {
 
 void print_row(const char* what, const Spread& app, const Spread& bare) {
   char ratio[32] = "-";
-  if (app.median > 0 && bare.median > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", app.median / bare.median);
+  if (app.median > 0 && bare.median > 0)
+    std::snprintf(ratio, sizeof ratio, "%.2fx", app.median / bare.median);
   std::printf("%-30s %-24s %-24s %s\n", what, shown(app).c_str(), shown(bare).c_str(), ratio);
 }
 
@@ -371,13 +376,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     app_runs.push_back(run_once(display, app_program));
     bare_runs.push_back(run_once(display, bare_program));
-    std::fprintf(stderr, "run %d: quillmere painted %.0f ms, %.1f MiB RSS; bare painted %.0f ms, "
-                 "%.1f MiB RSS\n", i + 1, app_runs.back().painted_ms, app_runs.back().rss_mib,
+    std::fprintf(stderr,
+                 "run %d: quillmere painted %.0f ms, %.1f MiB RSS; bare painted %.0f ms, "
+                 "%.1f MiB RSS\n",
+                 i + 1, app_runs.back().painted_ms, app_runs.back().rss_mib,
                  bare_runs.back().painted_ms, bare_runs.back().rss_mib);
   }
 
-  std::printf("Start-up and idle memory, %d runs each, median (min-max); ratio = quillmere / bare\n",
-              runs);
+  std::printf(
+      "Start-up and idle memory, %d runs each, median (min-max); ratio = quillmere / bare\n", runs);
   std::printf("%-30s %-24s %-24s %s\n", "", "quillmere", "bare window", "ratio");
   print_row("exec -> window mapped, ms", spread_of(app_runs, [](auto& r) { return r.mapped_ms; }),
             spread_of(bare_runs, [](auto& r) { return r.mapped_ms; }));
