@@ -150,9 +150,9 @@ await scenario('whole-path benchmark', async ({ folder, startApp }) => {
   await app.session.execute(INSTALL_MARKS);
   const rows = [];
 
-  for (const encoding of ['UTF-8', 'GBK']) {
-    const encode = encoding === 'UTF-8' ? (t) => Buffer.from(t, 'utf8') : encodeGbk;
-    for (const size of SIZES) {
+  for (const size of SIZES) {
+    for (const encoding of ['UTF-8', 'GBK']) {
+      const encode = encoding === 'UTF-8' ? (t) => Buffer.from(t, 'utf8') : encodeGbk;
       const text = documentText(size.bytes, encode);
       const bytes = encode(text);
       const name = `doc-${encoding.toLowerCase().replace('-', '')}-${size.bytes}`;
@@ -222,4 +222,4 @@ await scenario('whole-path benchmark', async ({ folder, startApp }) => {
       ` ${fmt(r.openDomToFrame)}   | ${fmt(r.renderDom)} ${fmt(r.render)}`);
   }
   console.log('\nGoals: whole/parts ≤ 1.30x; bridge share < 20%.');
-}, { limitMs: 1_800_000 });
+}, { limitMs: 3_600_000 });

@@ -1,7 +1,7 @@
 // Waiting for the window by polling: the scenarios never sleep a fixed time,
 // they ask again until the state is there or a generous limit runs out.
 
-export const DEFAULT_LIMIT_MS = 30_000;
+export const DEFAULT_LIMIT_MS = 60_000;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

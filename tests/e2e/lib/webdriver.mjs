@@ -1,5 +1,7 @@
 // A small client of the W3C WebDriver HTTP protocol: just the commands the
-// scenarios use, spoken with fetch so the suite needs no npm package.
+// scenarios use, spoken directly so the suite needs no npm package.
+
+import http from 'node:http';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -21,19 +23,38 @@ export class WebDriverError extends Error {
   }
 }
 
-async function request(baseUrl, method, path, body) {
-  const init = { method, headers: { 'Content-Type': 'application/json; charset=utf-8' } };
-  if (body !== undefined) init.body = JSON.stringify(body);
-  const response = await fetch(baseUrl + path, init);
-  const text = await response.text();
-  let parsed;
-  try {
-    parsed = text ? JSON.parse(text) : {};
-  } catch {
-    throw new WebDriverError(method, path, response.status, text);
-  }
-  if (!response.ok) throw new WebDriverError(method, path, response.status, parsed.value);
-  return parsed.value;
+// Plain node:http rather than fetch: fetch gives up on an answer after five
+// minutes, and a driver command waits as long as the page is busy (a 10 MB
+// document renders for minutes on a slow machine).
+function request(baseUrl, method, path, body) {
+  const payload = body === undefined ? undefined : Buffer.from(JSON.stringify(body), 'utf8');
+  return new Promise((resolve, reject) => {
+    const outgoing = http.request(new URL(baseUrl + path), {
+      method,
+      headers: payload
+        ? { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': payload.length }
+        : {},
+    }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('error', reject);
+      response.on('end', () => {
+        const text = Buffer.concat(chunks).toString('utf8');
+        let parsed;
+        try {
+          parsed = text ? JSON.parse(text) : {};
+        } catch {
+          reject(new WebDriverError(method, path, response.statusCode, text));
+          return;
+        }
+        if (response.statusCode >= 400) reject(new WebDriverError(method, path, response.statusCode, parsed.value));
+        else resolve(parsed.value);
+      });
+    });
+    outgoing.on('error', reject);
+    if (payload) outgoing.write(payload);
+    outgoing.end();
+  });
 }
 
 // One browser session held by a running driver.

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 
+import { visibleWindows } from '../lib/desktop.mjs';
 import { PNG_BYTES, encodeGbk, encodeUtf16leWithMark, writeFile } from '../lib/fixtures.mjs';
 import { scenario } from '../lib/scenario.mjs';
 
@@ -81,4 +82,7 @@ await scenario('open documents through the dialog', async ({ folder, startApp })
   assert.equal(view.editor, UTF16_TEXT.replaceAll('\r\n', '\n'));
   assert.equal(view.fileLabel, `${utf16Path} *`);
   assert.match(view.previewHtml, /第一行\n第二行/);
+
+  const titles = (await visibleWindows()).map((w) => w.title);
+  assert.deepEqual(titles, ['Quillmere'], 'one window, its title unchanged by opening');
 });
