@@ -10,7 +10,7 @@ namespace quillmere::encoding::internal {
 Decoded decode_big5(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(n / 2 * 3);
+  Utf8Writer writer(n, n / 2 * 3);
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + kBlockSize);

@@ -35,7 +35,7 @@ inline bool in_range(uint8_t byte, uint8_t low, uint8_t high) {
 Decoded decode_gb18030(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(n / 2 * 3);  // two bytes become three
+  Utf8Writer writer(n, n / 2 * 3);  // two bytes become three
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + kBlockSize);

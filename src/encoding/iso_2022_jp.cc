@@ -18,7 +18,7 @@ constexpr int kEnd = -1;
 Decoded decode_iso_2022_jp(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(n);
+  Utf8Writer writer(n, n);
   State state = State::kAscii;
   State output_state = State::kAscii;
   int lead = 0;

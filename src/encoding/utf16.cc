@@ -53,7 +53,7 @@ template <bool kBigEndian>
 Decoded decode(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  internal::Utf8Writer writer(n / 2 * 3 + 3);  // the most it can be
+  internal::Utf8Writer writer(n, n / 2 * 3 + 3);  // the most it can be
   size_t i = 0;
   while (i + 1 < n) {
     const size_t block_end = std::min(n, i + internal::kBlockSize);

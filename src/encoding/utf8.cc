@@ -95,7 +95,7 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
 Decoded decode_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
-  internal::Utf8Writer writer(n);  // valid input is copied as it is
+  internal::Utf8Writer writer(n, n);  // valid input is copied as it is
   size_t i = 0;
   while (i < n) {
     const size_t block_end = std::min(n, i + internal::kBlockSize);

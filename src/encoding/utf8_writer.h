@@ -25,10 +25,11 @@ static_assert(std::endian::native == std::endian::little, "decoders assume a lit
 
 class Utf8Writer {
  public:
-  // `expected_output` is the size the text will most likely have; sizing
-  // the buffer right up front saves copying it while it grows.
-  explicit Utf8Writer(size_t expected_output) {
-    text_.resize(expected_output + kBlockSize * kMaxOutputPerByte + kBlockSlack);
+  // `expected_output` is the size the text will most likely have for
+  // `input_size` bytes; sizing the buffer right up front, with room for the
+  // last block's worst case, saves copying it while it grows.
+  Utf8Writer(size_t input_size, size_t expected_output) {
+    text_.resize(expected_output + std::min(input_size, kBlockSize) * kMaxOutputPerByte + kBlockSlack);
     pos_ = text_.data();
   }
 
