@@ -298,20 +298,20 @@ int main(int argc, char** argv) {
     app::Answer answer = bridge.answer(big_call);
     answer_ms.push_back(ms_since(start));
     start = Clock::now();
-    std::string envelope = app::encode_envelope(std::move(answer));
+    std::string envelope = app::encode_envelope(std::move(answer), big_call.id);
     envelope_ms.push_back(ms_since(start));
     if (envelope.size() < kBigAnswerLength || !body) die("short answer");
   }
 
   // The same for a trivial call, from the posted text to the envelope.
   std::vector<double> trivial_native_ms;
-  const std::string posted = R"({"name":"read_image_data","args":{"path":"small"}})";
+  const std::string posted = R"({"id":1,"name":"read_image_data","args":{"path":"small"}})";
   for (int i = 0; i < calls; ++i) {
     auto start = Clock::now();
     Result<app::BridgeCall> call =
         app::decode_call(posted, context.config.windows.front().label, true);
     if (!call) die(call.error());
-    std::string envelope = app::encode_envelope(bridge.answer(call.value()));
+    std::string envelope = app::encode_envelope(bridge.answer(call.value()), call.value().id);
     trivial_native_ms.push_back(ms_since(start));
   }
 

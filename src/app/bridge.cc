@@ -11,6 +11,7 @@ Result<BridgeCall> decode_call(std::string_view posted, std::string window_label
   auto name = message.find("name");
   if (name == message.end() || !name->is_string()) return fail("bridge message has no command name");
   BridgeCall call;
+  call.id = call_id_of(posted);
   call.name = name->get<std::string>();
   if (auto args = message.find("args"); args != message.end()) {
     call.args = std::move(*args);
@@ -22,10 +23,24 @@ Result<BridgeCall> decode_call(std::string_view posted, std::string window_label
   return call;
 }
 
-std::string encode_envelope(Answer answer) {
+std::string call_id_of(std::string_view posted) {
+  constexpr std::string_view kPrefix = "{\"id\":";
+  if (posted.substr(0, kPrefix.size()) != kPrefix) return "null";
+  size_t end = kPrefix.size();
+  while (end < posted.size() && end < kPrefix.size() + 15 && posted[end] >= '0' &&
+         posted[end] <= '9') {
+    ++end;
+  }
+  if (end == kPrefix.size()) return "null";
+  return std::string(posted.substr(kPrefix.size(), end - kPrefix.size()));
+}
+
+std::string encode_envelope(Answer answer, std::string_view id) {
   std::string out;
-  out.reserve(answer.json.size() + 24);
-  out += answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  out.reserve(answer.json.size() + id.size() + 32);
+  out += "{\"id\":";
+  out += id;
+  out += answer.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
   out += answer.json;
   out += '}';
   return out;

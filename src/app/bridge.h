@@ -28,15 +28,22 @@ struct BridgeCall {
   nlohmann::json args;
   std::string window_label;
   bool from_app_origin = false;
+  std::string id = "null";  // the page's number for the call, as JSON text
 };
 
-// Decodes the text the page posts: {"name": string, "args": any}.
+// Decodes the text the page posts: {"id": number, "name": string, "args": any}.
 Result<BridgeCall> decode_call(std::string_view posted, std::string window_label,
                                bool from_app_origin);
 
-// The text the page receives: {"ok":true|false,"value":<json>}. Built by
-// concatenation so a huge value is copied once.
-std::string encode_envelope(Answer answer);
+// The call number of a posted text that may not decode, read from its
+// leading {"id":N; "null" when there is none. Lets even a malformed call
+// be answered.
+std::string call_id_of(std::string_view posted);
+
+// The text the page receives: {"id":<id>,"ok":true|false,"value":<json>}.
+// Built by concatenation so a huge value is copied once, and carrying the
+// call's number so the page settles it without cutting the text apart.
+std::string encode_envelope(Answer answer, std::string_view id = "null");
 
 // The built-in service commands a platform provides.
 class ServiceCommands {

@@ -8,7 +8,10 @@ namespace quillmere::app {
 
 namespace {
 
-// Both worlds name the events the same way; the detail is "<id>:<text>".
+// Both worlds name the events the same way. A call's detail is its JSON text
+// {"id":N,"name":…,"args":…}; an answer's is the envelope the native side
+// built, which carries the same id, so neither text is ever cut apart (an
+// answer can be a 28-million-character data URL).
 constexpr std::string_view kEventNames = R"js(
   const CALL = 'quillmere-bridge-call';
   const ANSWER = 'quillmere-bridge-answer';
@@ -28,33 +31,30 @@ std::string host_object_script() {
   document.addEventListener(ANSWER, (event) => {
     const detail = event.detail;
     if (typeof detail !== 'string') return;
-    const cut = detail.indexOf(':');
-    const id = Number(detail.slice(0, cut));
-    const settle = pending.get(id);
-    if (!settle) return;
-    pending.delete(id);
     let envelope;
     try {
-      envelope = JSON.parse(detail.slice(cut + 1));
+      envelope = JSON.parse(detail);
     } catch (error) {
-      settle.reject('the host answered with malformed JSON');
       return;
     }
+    const settle = pending.get(envelope.id);
+    if (!settle) return;
+    pending.delete(envelope.id);
     if (envelope.ok) settle.resolve(envelope.value);
     else settle.reject(envelope.value);
   });
   function invoke(name, args, options) {
     return new Promise((resolve, reject) => {
+      const id = ++lastId;
       let message;
       try {
-        message = JSON.stringify({ name: String(name), args: args === undefined ? {} : args });
+        message = JSON.stringify({ id, name: String(name), args: args === undefined ? {} : args });
       } catch (error) {
         reject('the arguments of ' + String(name) + ' cannot be sent as JSON');
         return;
       }
-      const id = ++lastId;
       pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent(CALL, { detail: id + ':' + message }));
+      document.dispatchEvent(new CustomEvent(CALL, { detail: message }));
     });
   }
   Object.defineProperty(window, 'quillmereHost', {
@@ -76,24 +76,24 @@ std::string relay_script(std::string_view app_origin) {
   script += "  const REFUSED_AFTER = " + js_string(refusal.substr(hole + 1)) + ";\n";
   script += "  const handler = window.webkit.messageHandlers." + std::string(kBridgeHandlerName) + ";\n";
   script += R"js(
-  const answer = (id, envelope) =>
-    document.dispatchEvent(new CustomEvent(ANSWER, { detail: id + ':' + envelope }));
-  const rejection = (value) => JSON.stringify({ ok: false, value: String(value) });
+  const answer = (envelope) => document.dispatchEvent(new CustomEvent(ANSWER, { detail: envelope }));
+  const idOf = (message) => {
+    const found = /^\{"id":(\d+)/.exec(message.slice(0, 32));
+    return found ? Number(found[1]) : null;
+  };
+  const rejection = (id, value) => JSON.stringify({ id, ok: false, value: String(value) });
   document.addEventListener(CALL, (event) => {
-    const detail = event.detail;
-    if (typeof detail !== 'string') return;
-    const cut = detail.indexOf(':');
-    const id = detail.slice(0, cut);
-    const message = detail.slice(cut + 1);
+    const message = event.detail;
+    if (typeof message !== 'string') return;
     if (location.origin !== APP_ORIGIN) {
       let name = '';
       try { name = String(JSON.parse(message).name); } catch (error) { /* named below */ }
-      answer(id, rejection(REFUSED_BEFORE + name + REFUSED_AFTER));
+      answer(rejection(idOf(message), REFUSED_BEFORE + name + REFUSED_AFTER));
       return;
     }
     handler.postMessage(message).then(
-      (envelope) => answer(id, envelope),
-      (error) => answer(id, rejection(error && error.message ? error.message : error)));
+      (envelope) => answer(envelope),
+      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
   });
 })();
 )js";

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json_text.h"
 #include "documents/commands.h"
 
 namespace quillmere::app {
@@ -51,19 +52,21 @@ Taken<std::optional<std::string>> optional_string(const json& args, std::string_
   return std::optional<std::string>(found->get<std::string>());
 }
 
-Answer resolve_with(json value) { return Answer{true, value.dump()}; }
+Answer resolve_with_string(std::string_view value) { return Answer{true, json_string(value)}; }
 
 // Record members go out in the order path, text, encoding.
 Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
   if (!outcome) return reject_with(outcome.error());
   if (!outcome.value()) return Answer{true, "null"};
   const documents::DocumentRecord& record = *outcome.value();
-  std::string out = "{\"path\":";
-  out += json(record.path).dump();
+  std::string out;
+  out.reserve(record.path.size() + record.text.size() + record.encoding.size() + 64);
+  out += "{\"path\":";
+  append_json_string(out, record.path);
   out += ",\"text\":";
-  out += json(record.text).dump();
+  append_json_string(out, record.text);
   out += ",\"encoding\":";
-  out += json(record.encoding).dump();
+  append_json_string(out, record.encoding);
   out += "}";
   return Answer{true, std::move(out)};
 }
@@ -86,7 +89,7 @@ Answer run_read_image_data(const json& args, const DocumentCommands& commands) {
   if (!path) return reject_with(path.error());
   Result<std::string> data_url = commands.read_image_data(path.value());
   if (!data_url) return reject_with(data_url.error());
-  return resolve_with(std::move(data_url).value());
+  return resolve_with_string(data_url.value());
 }
 
 }  // namespace
@@ -153,8 +156,7 @@ std::string invalid_arguments_message(std::string_view command, std::string_view
 Answer reject_with(std::string_view message) {
   // A message that is not valid UTF-8 still reaches the page, with
   // replacement characters, rather than failing the encoding.
-  return Answer{false, json(std::string(message)).dump(-1, ' ', false,
-                                                      json::error_handler_t::replace)};
+  return Answer{false, json_string(message)};
 }
 
 }  // namespace quillmere::app

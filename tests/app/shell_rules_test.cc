@@ -128,26 +128,42 @@ TEST(Bridge, RoutesChecksAndEncodes) {
     bool local;
     const char* envelope;
   } rows[] = {
-      {"app command", R"({"name":"open_document","args":{}})", true, R"({"ok":true,"value":null})"},
-      {"args absent", R"({"name":"open_document"})", true, R"({"ok":true,"value":null})"},
+      {"app command", R"({"id":7,"name":"open_document","args":{}})", true,
+       R"({"id":7,"ok":true,"value":null})"},
+      {"args absent", R"({"name":"open_document"})", true, R"({"id":null,"ok":true,"value":null})"},
       {"not found", R"({"name":"close_document","args":{}})", true,
-       R"({"ok":false,"value":"command close_document not found"})"},
+       R"({"id":null,"ok":false,"value":"command close_document not found"})"},
       {"other origin", R"({"name":"open_document","args":{}})", false,
-       R"({"ok":false,"value":"command open_document not allowed for this window and origin"})"},
-      {"granted service", R"({"name":"window.title"})", true, R"({"ok":true,"value":"Quillmere"})"},
+       R"({"id":null,"ok":false,"value":"command open_document not allowed for this window and origin"})"},
+      {"granted service", R"({"name":"window.title"})", true, R"({"id":null,"ok":true,"value":"Quillmere"})"},
       {"granted but not implemented", R"({"name":"tray.new"})", true,
-       R"j({"ok":false,"value":"command tray.new not found (not supported on this platform)"})j"},
+       R"j({"id":null,"ok":false,"value":"command tray.new not found (not supported on this platform)"})j"},
       {"not granted", R"({"name":"window.set_title","args":{"value":"x"}})", true,
-       R"({"ok":false,"value":"command window.set_title not allowed for this window and origin"})"},
+       R"({"id":null,"ok":false,"value":"command window.set_title not allowed for this window and origin"})"},
   };
   for (const auto& row : rows) {
     Result<BridgeCall> call = decode_call(row.posted, "main", row.local);
     ASSERT_TRUE(call) << row.row;
-    EXPECT_EQ(encode_envelope(bridge.answer(call.value())), row.envelope) << row.row;
+    EXPECT_EQ(encode_envelope(bridge.answer(call.value()), call.value().id), row.envelope) << row.row;
   }
   EXPECT_FALSE(decode_call("[]", "main", true));
   EXPECT_FALSE(decode_call(R"({"name":1})", "main", true));
   EXPECT_FALSE(decode_call("not json", "main", true));
+}
+
+TEST(Bridge, ReadsTheCallNumberEvenFromAMalformedCall) {
+  const struct {
+    const char* row;
+    const char* posted;
+    const char* id;
+  } rows[] = {
+      {"number", R"({"id":12,"name":"x"})", "12"},
+      {"malformed after the number", R"({"id":3,"name":"\ud800"})", "3"},
+      {"no number", R"({"name":"x","id":4})", "null"},
+      {"not a number", R"({"id":"4"})", "null"},
+      {"empty", "", "null"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(call_id_of(row.posted), row.id) << row.row;
 }
 
 TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {

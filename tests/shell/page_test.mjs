@@ -48,6 +48,22 @@ try {
   ];
   for (const [row, name, args, expected] of rows) equal(await call(name, args), expected, row);
 
+  // Malformed calls built inside the page, where the driver cannot alter them.
+  const malformed = await session.executeAsync(
+    `const done = arguments[0];
+     const settle = (name, args) => window.quillmereHost.invoke(name, args).then(
+       (value) => ['resolved', value], (error) => ['rejected', error]);
+     Promise.all([
+       settle('read_image_data', { path: '/tmp/a' + String.fromCharCode(0xD800) + '.png' }),
+       settle('read_image_data', [1]),
+       settle('read_image_data', { path: 'x'.repeat(20000000) }),
+     ]).then(done);`);
+  equal(malformed, [
+    ['rejected', 'bridge message is not a JSON object'],
+    ['rejected', 'invalid args `args` for command `read_image_data`: invalid type: sequence, expected a map'],
+    ['rejected', '图片路径必须是绝对路径'],
+  ], 'an unpaired surrogate, non-object arguments and a huge argument are rejected');
+
   const refused = await session.executeAsync(
     `const done = arguments[0];
      window.confirm('sure?').then((v) => done(['resolved', v]), (e) => done(['rejected', e]));`);

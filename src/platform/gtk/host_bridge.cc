@@ -44,9 +44,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   Result<app::BridgeCall> call = app::decode_call(posted, state->window_label, from_app_origin);
   // The answer's JS string must live in the message's own context.
   JSCContext* context = jsc_value_get_context(message);
+  std::string id = call ? call.value().id : app::call_id_of(posted);
   auto respond = [context = JSC_CONTEXT(g_object_ref(context)),
-                  reply = webkit_script_message_reply_ref(reply)](app::Answer answer) {
-    std::string envelope = app::encode_envelope(std::move(answer));
+                  reply = webkit_script_message_reply_ref(reply),
+                  id = std::move(id)](app::Answer answer) {
+    std::string envelope = app::encode_envelope(std::move(answer), id);
     GBytes* bytes = g_bytes_new_static(envelope.data(), envelope.size());
     JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
