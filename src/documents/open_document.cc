@@ -23,8 +23,8 @@ Result<std::optional<DocumentRecord>> open_document_with(FileDialogs& dialogs,
   if (int error = read_whole_file(file_system, path, kNoReadLimit, &bytes, &over_limit)) {
     return fail(io_failure_text(error));
   }
-  encoding::DecodedText decoded = encoding::decode_document(bytes);
-  std::string().swap(bytes);  // the text is all that is kept
+  // The bytes are handed over: valid UTF-8 becomes the text without a copy.
+  encoding::DecodedText decoded = encoding::decode_document(std::move(bytes));
   return std::optional<DocumentRecord>(DocumentRecord{
       path_text_from_bytes(path), std::move(decoded.text), std::move(decoded.encoding)});
 }

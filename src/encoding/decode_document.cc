@@ -28,6 +28,15 @@ DecodedText decode_document(std::string_view bytes) {
   return decode_with_guess(bytes, detect_encoding(bytes));
 }
 
+DecodedText decode_document(std::string&& bytes) {
+  const bool marked = starts_with(bytes, "\xFF\xFE") || starts_with(bytes, "\xFE\xFF") ||
+                      starts_with(bytes, "\xEF\xBB\xBF");
+  if (!marked && is_valid_utf8(bytes)) return {std::move(bytes), "UTF-8"};
+  DecodedText decoded = decode_document(std::string_view(bytes));
+  std::string().swap(bytes);
+  return decoded;
+}
+
 DecodedText decode_with_guess(std::string_view bytes, Encoding guess) {
   Decoded decoded = decode(guess, bytes);
   if (!decoded.replaced) return {std::move(decoded.text), std::string(encoding_name(guess))};

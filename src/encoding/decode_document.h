@@ -19,6 +19,10 @@ struct DecodedText {
 // is; anything else goes to the detector and decode_with_guess.
 DecodedText decode_document(std::string_view bytes);
 
+// The same, taking the bytes over: valid UTF-8 without a mark becomes the
+// text without a copy, which matters for documents of hundreds of MB.
+DecodedText decode_document(std::string&& bytes);
+
 // The last step of decode_document for bytes that are not valid UTF-8:
 // decodes with `guess`, and when that meets a malformed sequence, decodes
 // all of `bytes` as GBK instead, labelled "GBK fallback".

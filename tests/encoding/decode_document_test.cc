@@ -45,6 +45,10 @@ TEST(DecodeDocument, MarksAndValidUtf8) {
     const DecodedText decoded = decode_document(c.bytes);
     EXPECT_EQ(decoded.text, c.text) << c.name;
     EXPECT_EQ(decoded.encoding, c.encoding) << c.name;
+    // Handing the bytes over must not change the answer.
+    const DecodedText taken = decode_document(std::string(c.bytes));
+    EXPECT_EQ(taken.text, c.text) << c.name << " (taken over)";
+    EXPECT_EQ(taken.encoding, c.encoding) << c.name << " (taken over)";
   }
 }
 
