@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "encoding/utf8_writer.h"
+
 namespace quillmere::encoding::internal {
 
 // The index of the first byte in [begin, end) that may be non-ASCII, checked
@@ -66,6 +68,20 @@ inline size_t copy_ascii(const uint8_t* data, size_t begin, size_t end, char*& o
   }
 #endif
   return i;
+}
+
+// Writes the ASCII byte at data[i] and the run of ASCII after it, moving i
+// past them. Requires data[i] < 0x80 and the writer's room for the block.
+inline void write_ascii_run(const uint8_t* data, size_t& i, size_t end, Utf8Writer& writer) {
+  char* out = writer.cursor();
+  const size_t run_end = copy_ascii(data, i, end, out);
+  if (run_end == i) {
+    *out++ = static_cast<char>(data[i]);
+    ++i;
+  } else {
+    i = run_end;
+  }
+  writer.set_cursor(out);
 }
 
 }  // namespace quillmere::encoding::internal

@@ -18,16 +18,7 @@ Decoded decode_euc_kr(std::string_view bytes) {
     while (i < block_end) {
       const uint8_t lead = data[i];
       if (lead < 0x80) {
-        // Sixteen at a time when they come in runs, else this one.
-        char* out = writer.cursor();
-        const size_t run_end = copy_ascii(data, i, block_end, out);
-        if (run_end == i) {
-          *out++ = static_cast<char>(lead);
-          ++i;
-        } else {
-          i = run_end;
-        }
-        writer.set_cursor(out);
+        write_ascii_run(data, i, block_end, writer);
         continue;
       }
       if (lead == 0x80 || lead == 0xFF) {
