@@ -32,15 +32,17 @@ export function startProcess(command, args, options = {}) {
   return child;
 }
 
-// Ends, newest first, every process group this scenario started.
+// Ends, newest first, every process group this scenario started. A group
+// is signalled even when its first process has ended: what that process
+// started may still run.
 export async function stopAll() {
   for (const child of started.reverse()) {
-    if (child.exitCode !== null || child.signalCode !== null) continue;
     try {
       process.kill(-child.pid, 'SIGTERM');
     } catch {
-      continue;
+      continue; // the whole group is gone
     }
+    if (child.exitCode !== null || child.signalCode !== null) continue;
     const ended = await Promise.race([child.exited, new Promise((r) => setTimeout(r, 5000, null))]);
     if (!ended) {
       try {

@@ -26,9 +26,11 @@ async function saveScreenshot(name) {
 const WATCHDOG_MS = 200_000;
 
 export async function scenario(name, body, { limitMs = WATCHDOG_MS } = {}) {
+  let folder;
   const giveUp = async (why) => {
     console.error(`not ok - ${name}: ${why}`);
     await stopAll();
+    if (folder) removeFolder(folder);
     process.exit(1);
   };
   const watchdog = setTimeout(() => giveUp(`no end after ${limitMs} ms`), limitMs);
@@ -38,7 +40,7 @@ export async function scenario(name, body, { limitMs = WATCHDOG_MS } = {}) {
   // the processes it started are stopped.
   let stray;
   process.on('unhandledRejection', (reason) => { stray = stray || reason; });
-  const folder = makeFolder();
+  folder = makeFolder();
   const apps = [];
   const startApp = async () => {
     const app = await App.start();
