@@ -36,9 +36,74 @@ inline size_t copy_ascii_units(const uint8_t* data, size_t i, size_t end, char*&
       units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
     }
     const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high_bits), _mm_setzero_si128());
-    if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+    const int ascii_mask = _mm_movemask_epi8(ascii);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    if (ascii_mask != 0xFFFF) {
+      // Keep the ASCII units before the first other one; the bytes stored
+      // past them are written over later.
+      const int kept = __builtin_ctz(~ascii_mask) / 2;
+      out += kept;
+      i += 2 * static_cast<size_t>(kept);
+      break;
+    }
     out += 8;
+    i += 16;
+  }
+#else
+  (void)data;
+  (void)end;
+  (void)out;
+#endif
+  return i;
+}
+
+#if defined(__SSE2__)
+// Packs the 3-byte forms held in the 32-bit lanes of `lanes` (low three
+// bytes of each) into the first twelve bytes.
+inline __m128i pack_four_three_byte_forms(__m128i lanes) {
+  const __m128i low_form = _mm_set1_epi64x(0x0000000000FFFFFF);
+  const __m128i high_form = _mm_set1_epi64x(0x0000FFFFFF000000);
+  const __m128i pairs = _mm_or_si128(_mm_and_si128(lanes, low_form),
+                                     _mm_and_si128(_mm_srli_epi64(lanes, 8), high_form));
+  return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
+}
+#endif
+
+// Writes units of three UTF-8 bytes (U+0800 up, no surrogate) eight at a
+// time, and the leading ones of a group of eight that has others; returns
+// the new input position. `out` needs 32 bytes of room.
+template <bool kBigEndian>
+inline size_t write_three_byte_units(const uint8_t* data, size_t i, size_t end, char*& out) {
+#if defined(__SSE2__)
+  const __m128i top_five = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogates = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i six_bits = _mm_set1_epi16(0x3F);
+  const __m128i lead_marker = _mm_set1_epi16(0xE0);
+  const __m128i trail_marker = _mm_set1_epi16(0x80);
+  while (i + 16 <= end) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (kBigEndian) {
+      units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    }
+    const __m128i top = _mm_and_si128(units, top_five);
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_setzero_si128()), _mm_cmpeq_epi16(top, surrogates));
+    const int other_mask = _mm_movemask_epi8(other);
+    const __m128i first = _mm_or_si128(_mm_srli_epi16(units, 12), lead_marker);
+    const __m128i second = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), six_bits), trail_marker);
+    const __m128i third = _mm_or_si128(_mm_and_si128(units, six_bits), trail_marker);
+    const __m128i first_two = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     pack_four_three_byte_forms(_mm_unpacklo_epi16(first_two, third)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12),
+                     pack_four_three_byte_forms(_mm_unpackhi_epi16(first_two, third)));
+    if (other_mask != 0) {
+      // Keep the forms before the first other unit; the rest is written over.
+      const int kept = __builtin_ctz(other_mask) / 2;
+      out += 3 * kept;
+      i += 2 * static_cast<size_t>(kept);
+      break;
+    }
+    out += 24;
     i += 16;
   }
 #else
@@ -78,8 +143,13 @@ Decoded decode(std::string_view bytes) {
         out += 2;
         i += 2;
       } else if (unit < 0xD800 || unit > 0xDFFF) {
-        // CJK text: usually the next unit is three bytes of UTF-8 as well,
-        // so both go out in one store.
+        const size_t run_end = write_three_byte_units<kBigEndian>(data, i, block_end, out);
+        if (run_end != i) {
+          i = run_end;
+          continue;
+        }
+        // Too near the block's end for eight: two at a time, in one store
+        // when the next unit is three bytes of UTF-8 as well.
         uint64_t six = three_bytes(unit);
         int written = 3;
         i += 2;
