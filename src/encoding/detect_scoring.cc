@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "encoding/detect_language_tables.h"
+#include "encoding/detect_word_shape.h"
 
 namespace quillmere::encoding {
 namespace {
@@ -155,7 +156,7 @@ long text_cost(Encoding encoding, std::string_view text) {
   double sum = 0;
   for (long cost : costs) sum += std::exp(-(cost - best) / 10.0);
   double prior = std::log(static_cast<double>(languages().size()));
-  return best + handicap + std::lround(10.0 * (prior - std::log(sum)));
+  return best + handicap + std::lround(10.0 * (prior - std::log(sum))) + word_shape_cost(text);
 }
 
 std::optional<long> decoding_cost(Encoding encoding, std::string_view bytes, bool cut_at_end) {

@@ -37,6 +37,9 @@ const DetectionCase kDetectionCases[] = {
      "\xE3\xC5\xCA \xC4\xCF\xCB\xD5\xCD\xC5\xCE\xD4 \xD0\xCF\xD1\xD3\xCE\xC0\xA4, \xD1\xCB \xD7\xD3\xD4\xC1\xCE\xCF\xD7\xC9\xD4\xC9 \xD0\xD2\xCF\xC7\xD2\xC1\xCD\xD5 \xD4\xC1 \xCE\xC1\xCC\xC1\xDB\xD4\xD5\xD7\xC1\xD4\xC9 \xA7\xA7 \xC4\xCC\xD1 \xD2\xCF\xC2\xCF\xD4\xC9 \xDA \xC6\xC1\xCA\xCC\xC1\xCD\xC9."},
     {"windows-1252", "Le fichier a été enregistré. Veuillez vérifier les paramètres avant de continuer, s'il vous plaît.",
      "Le fichier a \xE9t\xE9 enregistr\xE9. Veuillez v\xE9rifier les param\xE8tres avant de continuer, s'il vous pla\xEEt."},
+    // uchardet calls this windows-1250, where "è" reads as "č".
+    {"windows-1252", "Il pacchetto non è installato e quindi non è disponibile.",
+     "Il pacchetto non \xE8 installato e quindi non \xE8 disponibile."},
     {"windows-1252", "Die Datei wurde gespeichert. Bitte überprüfen Sie die Einstellungen, bevor Sie fortfahren.",
      "Die Datei wurde gespeichert. Bitte \xFC" "berpr\xFC" "fen Sie die Einstellungen, bevor Sie fortfahren."},
     {"macintosh", "Le fichier a été enregistré. Veuillez vérifier les paramètres avant de continuer.",

@@ -1,0 +1,115 @@
+#include "encoding/detect_word_shape.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillmere::encoding {
+namespace {
+
+// Per misshapen word; each about as unlikely as the rarest habits seen
+// in the translations the language tables come from.
+constexpr long kMixedScripts = 100;
+constexpr long kOnlyAccentedLetters = 60;
+constexpr long kLoneAccentedLetter = 60;
+constexpr long kGluedSymbol = 60;
+
+enum class Script { kNone, kLatin, kGreek, kCyrillic, kHebrew, kArabic, kMark };
+
+Script script_of(char32_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return Script::kLatin;
+  if (c >= 0xC0 && c <= 0x24F) return c == 0xD7 || c == 0xF7 ? Script::kNone : Script::kLatin;
+  if (c >= 0x1E00 && c <= 0x1EFF) return Script::kLatin;
+  if (c >= 0x300 && c <= 0x36F) return Script::kMark;
+  if (c >= 0x370 && c <= 0x3FF) return Script::kGreek;
+  if (c >= 0x400 && c <= 0x4FF) return Script::kCyrillic;
+  if (c >= 0x591 && c <= 0x5F4) return Script::kHebrew;
+  if (c >= 0x610 && c <= 0x6FF) return Script::kArabic;
+  return Script::kNone;
+}
+
+// Accented letters that are words on their own ("è", "à", "é", "å", "į",
+// Vietnamese "ở"); any other standing alone is a misread.
+bool lone_word(char32_t c) {
+  constexpr std::array<char32_t, 22> kLoneWords = {
+      U'à', U'á', U'è', U'é', U'ì', U'ò', U'ó', U'ù', U'å', U'į', U'ô',
+      U'ý', U'ở', U'ổ', U'ả', U'À', U'È', U'É', U'Ô', U'Ó', U'Å', U'ő'};
+  return std::find(kLoneWords.begin(), kLoneWords.end(), c) != kLoneWords.end();
+}
+
+// Symbols nobody writes against a letter; guillemets, degrees and
+// superscripts are left out because they are.
+bool glue_suspect(char32_t c) {
+  switch (c) {
+    case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xA8:
+    case 0xAC: case 0xAF: case 0xB1: case 0xB4: case 0xB6: case 0xB8:
+    case 0xBC: case 0xBD: case 0xBE: case 0xD7: case 0xF7:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t next_code_point(std::string_view text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return text[i++];
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length && i + k < text.size(); ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+  i += length;
+  return cp;
+}
+
+struct Word {
+  unsigned scripts = 0;  // bit per Script
+  int letters = 0;
+  int ascii_letters = 0;
+  char32_t first = 0;
+
+  long cost() const {
+    if (letters == 0) return 0;
+    unsigned real = scripts & ~(1u << static_cast<int>(Script::kMark));
+    if (real & (real - 1)) return kMixedScripts;
+    if (real != 1u << static_cast<int>(Script::kLatin) || ascii_letters > 0) return 0;
+    if (letters == 1) return lone_word(first) ? 0 : kLoneAccentedLetter;
+    return kOnlyAccentedLetters;
+  }
+};
+
+}  // namespace
+
+long word_shape_cost(std::string_view text) {
+  // Only text with non-ASCII characters can be misshapen.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return 0;
+  }
+  long total = 0;
+  Word word;
+  bool previous_glue = false;
+  bool previous_letter = false;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = next_code_point(text, i);
+    Script script = script_of(c);
+    bool letter = script != Script::kNone;
+    if (letter) {
+      word.scripts |= 1u << static_cast<int>(script);
+      if (script != Script::kMark) {
+        if (word.letters++ == 0) word.first = c;
+        if (c < 0x80) ++word.ascii_letters;
+      }
+      if (previous_glue) total += kGluedSymbol;
+    } else {
+      total += word.cost();
+      word = Word{};
+      bool glue = glue_suspect(c);
+      if (glue && previous_letter) total += kGluedSymbol;
+      previous_glue = glue;
+    }
+    if (letter) previous_glue = false;
+    previous_letter = letter;
+  }
+  return total + word.cost();
+}
+
+}  // namespace quillmere::encoding
