@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>  // used only behind a check for the CPU
 #endif
 
 namespace quillmere::encoding {
@@ -114,7 +115,99 @@ inline size_t write_three_byte_units(const uint8_t* data, size_t i, size_t end, 
   return i;
 }
 
+#if defined(__SSE2__)
+// For four units of given kinds, the byte shuffle that gathers their UTF-8
+// forms from four 32-bit lanes (first, second, third byte), and the length.
+// Indexed by the units' "not ASCII" bits, then their "three bytes" bits.
+struct FourUnitShuffles {
+  alignas(16) uint8_t shuffle[256][16];
+  uint8_t length[256];
+};
+
+constexpr FourUnitShuffles make_four_unit_shuffles() {
+  FourUnitShuffles table{};
+  for (int index = 0; index < 256; ++index) {
+    int length = 0;
+    for (int unit = 0; unit < 4; ++unit) {
+      const bool not_ascii = (index >> unit) & 1;
+      const bool three = (index >> (unit + 4)) & 1;
+      const int bytes = three ? 3 : not_ascii ? 2 : 1;
+      for (int b = 0; b < bytes; ++b) table.shuffle[index][length++] = static_cast<uint8_t>(unit * 4 + b);
+    }
+    for (int rest = length; rest < 16; ++rest) table.shuffle[index][rest] = 0x80;  // zero
+    table.length[index] = static_cast<uint8_t>(length);
+  }
+  return table;
+}
+
+constexpr FourUnitShuffles kFourUnitShuffles = make_four_unit_shuffles();
+
+// Writes units below U+10000 that are not surrogates, of any UTF-8 length,
+// eight at a time; stops at a surrogate, a run of ASCII (the ASCII copy is
+// quicker) or the last eight units. Returns the new input position. `out`
+// needs 32 bytes of room.
 template <bool kBigEndian>
+__attribute__((target("ssse3"))) size_t write_bmp_units_ssse3(const uint8_t* data, size_t i, size_t end,
+                                                              char*& out) {
+  const __m128i byte_swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m128i top_five = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i top_nine = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i surrogates = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i six_bits = _mm_set1_epi16(0x3F);
+  const __m128i three_lead = _mm_set1_epi16(0xE0);
+  const __m128i two_lead = _mm_set1_epi16(0xC0);
+  const __m128i trail_marker = _mm_set1_epi16(0x80);
+  const __m128i zero = _mm_setzero_si128();
+  char* o = out;
+  while (i + 16 <= end) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (kBigEndian) units = _mm_shuffle_epi8(units, byte_swap);
+    const __m128i top = _mm_and_si128(units, top_five);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top, surrogates)) != 0) break;
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, top_nine), zero);
+    const __m128i two = _mm_andnot_si128(ascii, _mm_cmpeq_epi16(top, zero));
+    const int not_ascii_bits = _mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) ^ 0xFF;
+    if (not_ascii_bits == 0) break;
+    const int three_bits = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(top, zero), zero)) ^ 0xFF;
+
+    const __m128i low_six = _mm_or_si128(_mm_and_si128(units, six_bits), trail_marker);
+    const __m128i three_first_two =
+        _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 12), three_lead),
+                     _mm_slli_epi16(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(units, 6), six_bits), trail_marker), 8));
+    const __m128i two_first_two = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(units, 6), two_lead), _mm_slli_epi16(low_six, 8));
+    // ASCII units keep their value; its high byte is zero and never written.
+    __m128i first_two = _mm_or_si128(_mm_and_si128(ascii, units), _mm_and_si128(two, two_first_two));
+    first_two = _mm_or_si128(first_two, _mm_andnot_si128(_mm_or_si128(ascii, two), three_first_two));
+
+    const int low_index = (not_ascii_bits & 0x0F) | ((three_bits & 0x0F) << 4);
+    const int high_index = (not_ascii_bits >> 4) | (three_bits & 0xF0);
+    const __m128i low_shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kFourUnitShuffles.shuffle[low_index]));
+    const __m128i high_shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kFourUnitShuffles.shuffle[high_index]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(_mm_unpacklo_epi16(first_two, low_six), low_shuffle));
+    o += kFourUnitShuffles.length[low_index];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(_mm_unpackhi_epi16(first_two, low_six), high_shuffle));
+    o += kFourUnitShuffles.length[high_index];
+    i += 16;
+  }
+  out = o;
+  return i;
+}
+
+#endif
+
+bool cpu_has_ssse3() {
+#if defined(__SSE2__)
+  static const bool has = [] {
+    __builtin_cpu_init();  // needed when the first call comes from a static initialiser
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+template <bool kBigEndian, bool kSsse3>
 Decoded decode(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();
@@ -126,6 +219,15 @@ Decoded decode(std::string_view bytes) {
     char* out = writer.cursor();
     while (i + 1 < block_end) {
       const uint32_t unit = unit_at<kBigEndian>(data, i);
+#if defined(__SSE2__)
+      if (kSsse3 && unit >= 0x80 && (unit < 0xD800 || unit > 0xDFFF)) {
+        const size_t run_end = write_bmp_units_ssse3<kBigEndian>(data, i, block_end, out);
+        if (run_end != i) {
+          i = run_end;
+          continue;
+        }
+      }
+#endif
       auto* p = reinterpret_cast<unsigned char*>(out);
       if (unit < 0x80) {
         // Eight at a time when they come in runs, else this one.
@@ -194,7 +296,8 @@ Decoded decode(std::string_view bytes) {
 }  // namespace
 
 Decoded decode_utf16(std::string_view bytes, bool big_endian) {
-  return big_endian ? decode<true>(bytes) : decode<false>(bytes);
+  if (cpu_has_ssse3()) return big_endian ? decode<true, true>(bytes) : decode<false, true>(bytes);
+  return big_endian ? decode<true, false>(bytes) : decode<false, false>(bytes);
 }
 
 }  // namespace quillmere::encoding
