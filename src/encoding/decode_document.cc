@@ -25,7 +25,11 @@ DecodedText decode_document(std::string_view bytes) {
   if (starts_with(bytes, "\xFE\xFF")) return {utf16_after_mark(bytes, true), "UTF-16 BE"};
   if (starts_with(bytes, "\xEF\xBB\xBF")) return {decode_utf8(bytes.substr(3)).text, "UTF-8 BOM"};
   if (is_valid_utf8(bytes)) return {std::string(bytes), "UTF-8"};
-  return decode_with_guess(bytes, detect_encoding(bytes));
+  Detection detection = detect_and_decode(bytes);
+  if (detection.whole && !detection.whole->replaced) {
+    return {std::move(detection.whole->text), std::string(encoding_name(detection.encoding))};
+  }
+  return decode_with_guess(bytes, detection.encoding);
 }
 
 DecodedText decode_document(std::string&& bytes) {

@@ -88,7 +88,7 @@ std::vector<Reading> ranked_readings(std::string_view bytes, std::optional<Encod
 
 }  // namespace
 
-Encoding detect_encoding(std::string_view bytes) {
+Detection detect_and_decode(std::string_view bytes) {
   std::optional<Encoding> uchardet = encoding_for_uchardet_name(uchardet_guess(bytes));
   // gb18030 is judged as GBK, which reads the same.
   if (uchardet == Encoding::kGb18030) uchardet = Encoding::kGbk;
@@ -99,14 +99,18 @@ Encoding detect_encoding(std::string_view bytes) {
   bool judged_everything = bytes.size() <= kJudgedPrefix;
   size_t tries = 0;
   for (const Reading& reading : readings) {
-    if (judged_everything) return named(reading.encoding, bytes);
+    if (judged_everything) return {named(reading.encoding, bytes), std::nullopt};
     if (tries++ == kWholeFileTries) break;
-    if (!decode(reading.encoding, bytes).replaced) return named(reading.encoding, bytes);
+    Decoded whole = decode(reading.encoding, bytes);
+    // GBK and gb18030 decode alike, so the text stands for either name.
+    if (!whole.replaced) return {named(reading.encoding, bytes), std::move(whole)};
   }
   // Nothing reads the whole file cleanly: the caller's GBK reading is the
   // last resort.
-  if (!readings.empty()) return named(readings.front().encoding, bytes);
-  return uchardet.value_or(Encoding::kGbk);
+  if (!readings.empty()) return {named(readings.front().encoding, bytes), std::nullopt};
+  return {uchardet.value_or(Encoding::kGbk), std::nullopt};
 }
+
+Encoding detect_encoding(std::string_view bytes) { return detect_and_decode(bytes).encoding; }
 
 }  // namespace quillmere::encoding

@@ -86,6 +86,17 @@ TEST(DecodeDocument, GbkTextIsReadAsGbkOrItsSuperset) {
   EXPECT_TRUE(decoded.encoding == "GBK" || decoded.encoding == "gb18030" ||
               decoded.encoding == "GBK fallback")
       << decoded.encoding;
+
+  // A file larger than the detector judges at once is confirmed by decoding
+  // it whole; that reading is the text, with the detected name.
+  std::string large_gbk, large_utf8;
+  for (int i = 0; i < 2000; ++i) {
+    large_gbk += gbk + "\n";
+    large_utf8 += utf8 + "\n";
+  }
+  const DecodedText large = decode_document(large_gbk);
+  EXPECT_EQ(large.text, large_utf8) << large.encoding;
+  EXPECT_EQ(large.encoding, "GBK");
 }
 
 struct GuessCase {
