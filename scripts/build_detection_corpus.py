@@ -87,7 +87,9 @@ LANGUAGES = {
 }
 
 LENGTHS = [30, 100, 300, 1000, 5000]
-SAMPLES_PER_BUCKET = 12  # per language, encoding and length; half Markdown
+# Per language, encoding and length; half Markdown. QUILLMERE_CORPUS_PER_BUCKET
+# raises it for a finer measure (12 samples resolve a cell only to ~8%).
+SAMPLES_PER_BUCKET = int(os.environ.get("QUILLMERE_CORPUS_PER_BUCKET", "12"))
 
 
 def read_mo(path):
