@@ -134,6 +134,17 @@ export async function dialogFieldTexts() {
   return JSON.parse(stdout);
 }
 
+// The file-type entries the open dialog offers: the name its filter box
+// shows and the items of its list, as assistive technology reads them.
+export async function dialogFileTypes() {
+  const { stdout } = await run(PYTHON, [path.join(tools, 'accessible_tree.py')], { env: process.env, timeout: 20_000 });
+  const objects = stdout.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  return {
+    shown: objects.filter((o) => o.role === 'combo box').map((o) => o.name),
+    entries: objects.filter((o) => o.role === 'menu item').map((o) => o.name),
+  };
+}
+
 // Typing into a dialog races with the dialog's own reaction to the first
 // key (a leading "/" opens its location field), so each step waits until
 // the field shows what was typed so far.

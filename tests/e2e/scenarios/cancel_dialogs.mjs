@@ -3,7 +3,9 @@
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 
+import { cancelDialog, dialogFileTypes, waitForDialog } from '../lib/desktop.mjs';
 import { writeFile } from '../lib/fixtures.mjs';
+import { waitFor } from '../lib/poll.mjs';
 import { scenario } from '../lib/scenario.mjs';
 
 await scenario('cancel the Open and Save dialogs', async ({ folder, startApp }) => {
@@ -11,6 +13,19 @@ await scenario('cancel the Open and Save dialogs', async ({ folder, startApp }) 
   const app = await startApp();
   await app.type('未保存的字');
   const before = await app.waitForView('typed text', (v) => v.count === '5 字符');
+
+  // Both dialogs offer one file type, "Markdown/TXT", and no entry for all files.
+  const oneFileType = async () => {
+    await waitForDialog();
+    const types = await waitFor('the dialog\'s file types', async () => {
+      const found = await dialogFileTypes();
+      return found.shown.length > 0 ? found : null;
+    });
+    assert.deepEqual(types, { shown: ['Markdown/TXT'], entries: ['Markdown/TXT'] });
+    return cancelDialog();
+  };
+  await app.withDialog(() => app.click('#open'), oneFileType);
+  await app.withDialog(() => app.click('#save'), oneFileType);
 
   await app.cancelDialogOf(() => app.click('#open'));
   // Commands run one at a time in order, so a second dialog means the first
