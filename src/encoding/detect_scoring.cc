@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -25,31 +26,11 @@ char32_t next_code_point(std::string_view text, size_t& i) {
 
 using CostMap = std::unordered_map<char32_t, int>;
 
-struct Language {
-  const LanguageTable* table;
-  CostMap costs;
-};
+// A letter pair as one key: first character high, second low.
+using PairKey = uint64_t;
 
-const std::vector<Language>& languages() {
-  static const std::vector<Language> all = [] {
-    std::vector<Language> out;
-    for (const LanguageTable& table : language_tables()) {
-      Language language{&table, {}};
-      size_t i = 0;
-      for (unsigned char cost : table.costs) {
-        if (i >= table.characters.size()) break;
-        language.costs.emplace(next_code_point(table.characters, i), cost);
-      }
-      out.push_back(std::move(language));
-    }
-    return out;
-  }();
-  return all;
-}
-
-bool written_in(const LanguageTable& table, Encoding encoding) {
-  return std::find(table.encodings.begin(), table.encodings.end(), encoding) !=
-         table.encodings.end();
+PairKey pair_key(char32_t first, char32_t second) {
+  return (static_cast<PairKey>(first) << 32) | second;
 }
 
 // Characters no one types: controls other than line layout, and private
@@ -63,33 +44,127 @@ bool implausible(char32_t code_point) {
   return (code_point >= 0x7F && code_point <= 0x9F) || (code_point >= 0xE000 && code_point <= 0xF8FF);
 }
 
-// Each distinct non-ASCII code point with how often it occurs, plus the
-// number of ASCII characters: cost only depends on these counts.
+// ASCII beyond this many characters per non-ASCII one is taken for
+// English or markup, which says little about the language: it costs each
+// language at most kAsciiCostBeyond a character.
+constexpr long kAsciiPerLetter = 10;
+constexpr long kAsciiCostBeyond = 1;
+
+// A letter pair costs what it is rarer than its two characters make it
+// expected; one the language never writes costs the most. Pairs more
+// common than expected earn nothing: the characters already paid for them.
+constexpr int kUnseenPairCost = 50;
+
+// What a character stands for in a letter pair: any ASCII letter is one
+// class, and a word's edge (ASCII other than letters, spaces) another.
+constexpr char32_t kAsciiLetter = U'a';
+constexpr char32_t kWordEdge = U' ';
+
+char32_t pair_class(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? kAsciiLetter : kWordEdge;
+  if (c == 0xA0 || (c >= 0x2000 && c <= 0x200F) || c == 0x202F || c == 0x3000) return kWordEdge;
+  return c;
+}
+
+bool ascii_class(char32_t c) { return c == kAsciiLetter || c == kWordEdge; }
+
+struct Language {
+  const LanguageTable* table;
+  CostMap costs;
+  std::unordered_map<PairKey, int> pair_costs;  // beyond the characters' costs
+
+  int character_cost(char32_t c) const {
+    auto found = costs.find(c);
+    return found != costs.end() ? found->second
+           : implausible(c)     ? kImplausibleCost
+                                : table->unseen_cost;
+  }
+};
+
+const std::vector<Language>& languages() {
+  static const std::vector<Language> all = [] {
+    std::vector<Language> out;
+    for (const LanguageTable& table : language_tables()) {
+      Language language{&table, {}, {}};
+      size_t i = 0;
+      for (unsigned char cost : table.costs) {
+        if (i >= table.characters.size()) break;
+        language.costs.emplace(next_code_point(table.characters, i), cost);
+      }
+      const auto class_cost = [&](char32_t c) {
+        return ascii_class(c) ? table.ascii_cost : language.character_cost(c);
+      };
+      size_t k = 0;
+      for (const PairCostRun& run : table.pair_costs) {
+        for (unsigned short n = 0; n < run.count && k < table.pairs.size(); ++n) {
+          char32_t first = next_code_point(table.pairs, k);
+          if (k >= table.pairs.size()) break;
+          char32_t second = next_code_point(table.pairs, k);
+          int beyond = run.cost - class_cost(first) - class_cost(second);
+          language.pair_costs.emplace(pair_key(first, second), std::clamp(beyond, 0, kUnseenPairCost));
+        }
+      }
+      out.push_back(std::move(language));
+    }
+    return out;
+  }();
+  return all;
+}
+
+bool written_in(const LanguageTable& table, Encoding encoding) {
+  return std::find(table.encodings.begin(), table.encodings.end(), encoding) !=
+         table.encodings.end();
+}
+
+template <typename Key>
+std::vector<std::pair<Key, long>> counted(std::vector<Key>& keys) {
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<Key, long>> out;
+  for (size_t i = 0; i < keys.size();) {
+    size_t j = i;
+    while (j < keys.size() && keys[j] == keys[i]) ++j;
+    out.emplace_back(keys[i], static_cast<long>(j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Each distinct non-ASCII code point and letter pair with how often it
+// occurs, plus the number of ASCII characters: cost only depends on these.
 struct Histogram {
   long ascii = 0;
   long implausible_ascii = 0;
+  long non_ascii = 0;
   std::vector<std::pair<char32_t, long>> others;
+  std::vector<std::pair<PairKey, long>> pairs;
 };
 
 Histogram histogram_of(std::string_view text) {
   Histogram histogram;
   std::vector<char32_t> code_points;
+  std::vector<PairKey> pairs;
+  char32_t previous = kWordEdge;
+  const auto add_pair = [&](char32_t current) {
+    if (!ascii_class(previous) || !ascii_class(current)) pairs.push_back(pair_key(previous, current));
+    previous = current;
+  };
   for (size_t i = 0; i < text.size();) {
+    char32_t c;
     if (static_cast<unsigned char>(text[i]) < 0x80) {
+      c = static_cast<unsigned char>(text[i]);
       ++histogram.ascii;
-      if (implausible(static_cast<unsigned char>(text[i]))) ++histogram.implausible_ascii;
+      if (implausible(c)) ++histogram.implausible_ascii;
       ++i;
     } else {
-      code_points.push_back(next_code_point(text, i));
+      c = next_code_point(text, i);
+      code_points.push_back(c);
     }
+    add_pair(pair_class(c));
   }
-  std::sort(code_points.begin(), code_points.end());
-  for (size_t i = 0; i < code_points.size();) {
-    size_t j = i;
-    while (j < code_points.size() && code_points[j] == code_points[i]) ++j;
-    histogram.others.emplace_back(code_points[i], static_cast<long>(j - i));
-    i = j;
-  }
+  add_pair(kWordEdge);
+  histogram.non_ascii = static_cast<long>(code_points.size());
+  histogram.others = counted(code_points);
+  histogram.pairs = counted(pairs);
   return histogram;
 }
 
@@ -98,14 +173,20 @@ Histogram histogram_of(std::string_view text) {
 constexpr long kNoLanguageHandicap = 40;
 
 long language_cost(const Language& language, const Histogram& histogram) {
-  long total = (histogram.ascii - histogram.implausible_ascii) * language.table->ascii_cost +
+  long plausible_ascii = histogram.ascii - histogram.implausible_ascii;
+  long near_letters = std::min(plausible_ascii, kAsciiPerLetter * histogram.non_ascii);
+  long ascii_cost = language.table->ascii_cost;
+  long total = near_letters * ascii_cost +
+               (plausible_ascii - near_letters) * std::min(ascii_cost, kAsciiCostBeyond) +
                histogram.implausible_ascii * kImplausibleCost;
   for (const auto& [code_point, count] : histogram.others) {
-    auto found = language.costs.find(code_point);
-    int cost = found != language.costs.end() ? found->second
-               : implausible(code_point)     ? kImplausibleCost
-                                             : language.table->unseen_cost;
-    total += count * cost;
+    total += count * language.character_cost(code_point);
+  }
+  // Languages written in ideographs list no pairs.
+  if (language.pair_costs.empty()) return total;
+  for (const auto& [pair, count] : histogram.pairs) {
+    auto found = language.pair_costs.find(pair);
+    total += count * (found != language.pair_costs.end() ? found->second : kUnseenPairCost);
   }
   return total;
 }

@@ -14,9 +14,10 @@ namespace quillmere::encoding {
 // first; ties between candidates go to the earlier one.
 const std::vector<Encoding>& scored_candidates();
 
-// How unlikely `text` (valid UTF-8) is as text written in `encoding`, in
-// tenths of a nat: -log of its probability under an even mixture of the
-// languages written in it (all languages, with a handicap, when none is).
+// How unlikely `text` (valid UTF-8) is as text written in `encoding`, by
+// its characters and letter pairs, in tenths of a nat: -log of its
+// probability under an even mixture of the languages written in it (all
+// languages, with a handicap, when none is).
 // Lower is more plausible.
 long text_cost(Encoding encoding, std::string_view text);
 

@@ -17,8 +17,8 @@ namespace {
 // only to confirm the winner.
 constexpr size_t kJudgedPrefix = 16 * 1024;
 
-// uchardet also weighs character pairs, which the tables do not: its
-// answer wins unless another reading is clearly more plausible.
+// uchardet has seen more text than the tables: its answer wins unless
+// another reading is clearly more plausible.
 // In tenths of a nat.
 constexpr long kUchardetBonus = 60;
 

@@ -54,6 +54,14 @@ const DetectionCase kDetectionCases[] = {
      "\xCA\xE3 \xCD\xDD\xD9 \xC7\xE1\xE3\xE1\xDD \xC8\xE4\xCC\xC7\xCD. \xED\xD1\xCC\xEC \xC7\xE1\xCA\xCD\xDE\xDE \xE3\xE4 \xC7\xE1\xC5\xDA\xCF\xC7\xCF\xC7\xCA \xDE\xC8\xE1 \xC7\xE1\xE3\xCA\xC7\xC8\xDA\xC9."},
     {"windows-874", "บันทึกไฟล์เรียบร้อยแล้ว กรุณาตรวจสอบการตั้งค่าก่อนดำเนินการต่อ",
      "\xBA\xD1\xB9\xB7\xD6\xA1\xE4\xBF\xC5\xEC\xE0\xC3\xD5\xC2\xBA\xC3\xE9\xCD\xC2\xE1\xC5\xE9\xC7 \xA1\xC3\xD8\xB3\xD2\xB5\xC3\xC7\xA8\xCA\xCD\xBA\xA1\xD2\xC3\xB5\xD1\xE9\xA7\xA4\xE8\xD2\xA1\xE8\xCD\xB9\xB4\xD3\xE0\xB9\xD4\xB9\xA1\xD2\xC3\xB5\xE8\xCD"},
+    // Mostly English with one word of another script: the word's letter
+    // pairs, not the English around it, decide.
+    {"windows-1255",
+     "* [Current RGBA](https://example.org/doc/20.html)\nHorizontally homogeneous sizing\n\nHTTP proxy authentication required\n\n### The title of the font chooser dialog\n\n> קובץ\n",
+     "* [Current RGBA](https://example.org/doc/20.html)\nHorizontally homogeneous sizing\n\nHTTP proxy authentication required\n\n### The title of the font chooser dialog\n\n> \xF7\xE5\xE1\xF5\n"},
+    {"Big5",
+     "最近=\n範例：\n  $ %s --to=si 1000\n            -> \"1.0K\"\n  $ %s --to=iec 2048\n           -> \"2.0K\"\n  $ echo 1K | %s --from=si\n           -> \"1000\"\n",
+     "\xB3\xCC\xAA\xF1=\n\xBD""d\xA8\xD2\xA1G\n  $ %s --to=si 1000\n            -> \x22""1.0K\x22\n  $ %s --to=iec 2048\n           -> \x22""2.0K\x22\n  $ echo 1K | %s --from=si\n           -> \x22""1000\x22\n"},
 };
 
 TEST(DetectorTest, ReadsRealTextBackInTheMainFamilies) {
