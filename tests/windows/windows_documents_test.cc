@@ -64,6 +64,9 @@ TEST(WindowsIoFailureText, IsTheSystemMessageTrimmedAndTheCode) {
     char before = text[text.size() - suffix.size() - 1];
     EXPECT_FALSE(before == ' ' || before == '\r' || before == '\n') << code;
   }
+  // A code the system has no text for (the customer bit is set) still names
+  // its number.
+  EXPECT_EQ(io_failure_text(0x20001234), "Unknown error (os error 536875572)");
 }
 
 TEST(WindowsSave, ReplacesTheDocumentAndLeavesNoTemporaryFile) {
