@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs everything, builds Quillmere with its tests and runs every test.
+# Installs everything, builds Quillmere with its tests and runs every test:
+# the Linux build, then the Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=ON
 cmake --build "$root/build"
-cd "$root/build"
+(cd "$root/build" && ctest --output-on-failure --timeout 900 -j2)
+
+cmake -S "$root" -B "$root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLMERE_BUILD_TESTS=ON --toolchain "$root/cmake/mingw-w64.cmake"
+cmake --build "$root/build-windows"
+cd "$root/build-windows"
 ctest --output-on-failure --timeout 900 -j2

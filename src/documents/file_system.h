@@ -3,7 +3,9 @@
 // failing flush or rename) without a broken disk.
 //
 // Every operation returns 0 on success or the system's error code (an errno
-// value on POSIX); io_failure_text() words it. Handles are plain descriptors.
+// value on POSIX, a GetLastError() code on Windows); io_failure_text() words
+// it. A handle is a descriptor on POSIX and a HANDLE on Windows, held in an
+// integer wide enough for either.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,10 @@
 
 namespace quillmere::documents {
 
-using FileHandle = int;
+using FileHandle = std::intptr_t;
+
+// True when `error`, from create_new(), says the name is taken.
+bool is_name_taken(int error);
 
 // What the commands need to know about an existing file.
 struct FileStatus {
@@ -60,6 +65,17 @@ class FileSystem {
 
   // Moves `from` onto `to` in one step, replacing a file at `to`.
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // The last step of a save: puts the written and flushed temporary file
+  // `from`, open as `file`, in place of `to`, and closes `file` when that
+  // succeeded. On failure *still_open tells whether `file` is open yet.
+  // This default closes first, so a write error that shows only on close
+  // stops the save, and then renames.
+  virtual int replace_with(FileHandle file, const std::string& from, const std::string& to,
+                           bool* still_open) {
+    *still_open = false;
+    if (int error = close(file)) return error;
+    return rename(from, to);
+  }
   virtual int remove(const std::string& path) = 0;
   // Flushes a folder's entries, so a rename in it survives a power cut.
   virtual int sync_folder(const std::string& path) = 0;

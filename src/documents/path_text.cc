@@ -47,6 +47,32 @@ std::string path_text_from_utf16(std::u16string_view units) {
   return text;
 }
 
+std::u16string path_units_from_text(std::string_view text) {
+  std::string valid = repair_utf8(text);
+  std::u16string units;
+  units.reserve(valid.size());
+  for (size_t i = 0; i < valid.size();) {
+    auto lead = static_cast<unsigned char>(valid[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code_point = length == 1   ? lead
+                          : length == 2 ? lead & 0x1F
+                          : length == 3 ? lead & 0x0F
+                                        : lead & 0x07;
+    for (int k = 1; k < length; ++k) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
+    }
+    i += static_cast<size_t>(length);
+    if (code_point < 0x10000) {
+      units += static_cast<char16_t>(code_point);
+    } else {
+      code_point -= 0x10000;
+      units += static_cast<char16_t>(0xD800 + (code_point >> 10));
+      units += static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+    }
+  }
+  return units;
+}
+
 std::string path_text_from_bytes(std::string_view bytes) { return repair_utf8(bytes); }
 
 }  // namespace quillmere::documents

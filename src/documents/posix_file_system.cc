@@ -25,6 +25,8 @@ FileStatus from_stat(const struct stat& info) {
 
 int error_of(int result) { return result == 0 ? 0 : errno; }
 
+int descriptor_of(FileHandle file) { return static_cast<int>(file); }
+
 class PosixFileSystem final : public FileSystem {
  public:
   int status(const std::string& path, FileStatus* status) override {
@@ -75,7 +77,7 @@ class PosixFileSystem final : public FileSystem {
 
   int status_of_open(FileHandle file, FileStatus* status) override {
     struct stat info;
-    if (::fstat(file, &info) != 0) return errno;
+    if (::fstat(descriptor_of(file), &info) != 0) return errno;
     *status = from_stat(info);
     return 0;
   }
@@ -83,7 +85,7 @@ class PosixFileSystem final : public FileSystem {
   int read(FileHandle file, char* buffer, std::size_t capacity,
            std::size_t* read_bytes) override {
     for (;;) {
-      ssize_t count = ::read(file, buffer, capacity);
+      ssize_t count = ::read(descriptor_of(file), buffer, capacity);
       if (count >= 0) {
         *read_bytes = static_cast<size_t>(count);
         return 0;
@@ -101,7 +103,7 @@ class PosixFileSystem final : public FileSystem {
 
   int write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override {
     for (;;) {
-      ssize_t count = ::write(file, data, size);
+      ssize_t count = ::write(descriptor_of(file), data, size);
       if (count >= 0) {
         *written = static_cast<size_t>(count);
         return 0;
@@ -111,18 +113,18 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int set_owner(FileHandle file, unsigned owner, unsigned group) override {
-    return error_of(::fchown(file, owner, group));
+    return error_of(::fchown(descriptor_of(file), owner, group));
   }
 
   int set_permissions(FileHandle file, unsigned permissions) override {
-    return error_of(::fchmod(file, permissions));
+    return error_of(::fchmod(descriptor_of(file), permissions));
   }
 
-  int sync(FileHandle file) override { return error_of(::fsync(file)); }
+  int sync(FileHandle file) override { return error_of(::fsync(descriptor_of(file))); }
 
   int close(FileHandle file) override {
     // The descriptor is gone even when close reports an error; never retry.
-    return error_of(::close(file));
+    return error_of(::close(descriptor_of(file)));
   }
 
   int rename(const std::string& from, const std::string& to) override {
@@ -141,6 +143,8 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+bool is_name_taken(int error) { return error == EEXIST; }
 
 FileSystem& host_file_system() {
   static PosixFileSystem* file_system = new PosixFileSystem;

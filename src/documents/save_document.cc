@@ -63,11 +63,14 @@ class TemporaryFile {
   const std::string& path() const { return path_; }
   FileHandle file() const { return file_; }
 
-  int close() {
-    open_ = false;
-    return file_system_.close(file_);
+  // Puts the file in place of `target`; see FileSystem::replace_with.
+  int replace(const std::string& target) {
+    bool still_open = true;
+    int error = file_system_.replace_with(file_, path_, target, &still_open);
+    open_ = still_open;
+    if (error == 0) kept_ = true;
+    return error;
   }
-  void keep() { kept_ = true; }
 
  private:
   FileSystem& file_system_;
@@ -87,7 +90,7 @@ Result<std::unique_ptr<TemporaryFile>> create_temporary_file(FileSystem& file_sy
     FileHandle file;
     int error = file_system.create_new(path, permissions, &file);
     if (error == 0) return std::make_unique<TemporaryFile>(file_system, std::move(path), file);
-    if (error != EEXIST) return fail(at_path(io_failure_text(error), path));
+    if (!is_name_taken(error)) return fail(at_path(io_failure_text(error), path));
   }
   return fail(at_path(kTooManyTemporaryFiles, folder));
 }
@@ -160,12 +163,7 @@ Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
     return fail(written.error());
   }
   if (int error = file_system.sync(temporary.file())) return fail(io_failure_text(error));
-  // Some file systems report delayed write errors only on close.
-  if (int error = temporary.close()) return fail(io_failure_text(error));
-  if (int error = file_system.rename(temporary.path(), replaced)) {
-    return fail(io_failure_text(error));
-  }
-  temporary.keep();
+  if (int error = temporary.replace(replaced)) return fail(io_failure_text(error));
   // The document is in place; a folder that cannot be flushed does not undo
   // that, so the answer stays a success.
   file_system.sync_folder(*folder);

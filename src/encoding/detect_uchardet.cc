@@ -1,15 +1,7 @@
 #include "encoding/detect_uchardet.h"
 
-#include <uchardet/uchardet.h>
-
-#include <memory>
-
 namespace quillmere::encoding {
 namespace {
-
-struct UchardetDeleter {
-  void operator()(uchardet* detector) const { uchardet_delete(detector); }
-};
 
 // uchardet's names that are not WHATWG labels, or that are labels of an
 // encoding that reads the same text worse.
@@ -62,15 +54,6 @@ bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-std::string uchardet_guess(std::string_view bytes) {
-  std::unique_ptr<uchardet, UchardetDeleter> detector(uchardet_new());
-  if (!detector) return {};
-  if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0) return {};
-  uchardet_data_end(detector.get());
-  const char* charset = uchardet_get_charset(detector.get());
-  return charset ? std::string(charset) : std::string();
-}
 
 std::optional<Encoding> encoding_for_uchardet_name(std::string_view name) {
   if (name.empty()) return std::nullopt;

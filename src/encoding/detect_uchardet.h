@@ -11,7 +11,8 @@
 namespace quillmere::encoding {
 
 // The charset name uchardet gives for all of `bytes` fed as one chunk to a
-// new detector; empty when it has no answer.
+// new detector; empty when it has no answer, and always empty in a build
+// without uchardet (uchardet_absent.cc).
 std::string uchardet_guess(std::string_view bytes);
 
 // The WHATWG encoding that decodes text uchardet calls `name`, or nothing

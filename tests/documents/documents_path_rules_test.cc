@@ -194,6 +194,25 @@ TEST(PathText, Utf16UnitsBecomeUtf8WithUnpairedSurrogatesReplaced) {
   }
 }
 
+TEST(PathText, TextBecomesUtf16UnitsAndBack) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {"ascii", "C:/notes/a.md", u"C:/notes/a.md"},
+      {"two and three bytes", "C:\\Ünï\\笔记.md", u"C:\\Ünï\\笔记.md"},
+      {"four bytes", "C:\\\xF0\x9F\x98\x80.md", u"C:\\\xD83D\xDE00.md"},
+      {"not utf-8", "C:\\a\xFF.md", u"C:\\a\xFFFD.md"},
+      {"empty", "", u""},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(path_units_from_text(row.text), row.units) << row.label;
+    EXPECT_EQ(path_text_from_utf16(row.units), path_text_from_bytes(row.text)) << row.label;
+  }
+}
+
 TEST(PathText, PosixBytesBecomeUtf8) {
   struct Case {
     std::string bytes;

@@ -14,6 +14,7 @@
 #include "documents/commands.h"
 #include "documents/messages.h"
 #include "documents/save_document.h"
+#include "fixed_names.h"
 #include "test_support.h"
 
 namespace quillmere::documents {
@@ -21,6 +22,7 @@ namespace {
 
 using testing::DelegatingFileSystem;
 using testing::exists;
+using testing::FixedNames;
 using testing::holds_temporary_file;
 using testing::names_in;
 using testing::permissions_of;
@@ -37,23 +39,6 @@ SaveResult save(const std::string& path, std::string text) {
   EXPECT_EQ(dialogs.saves, 0);
   return saved;
 }
-
-// Gives the names it was set up with, then repeats the last one.
-class FixedNames : public TemporaryNameSource {
- public:
-  explicit FixedNames(std::vector<std::string> names) : names_(std::move(names)) {}
-  std::string draw() override {
-    ++draws;
-    std::string name = names_[std::min(next_, names_.size() - 1)];
-    ++next_;
-    return name;
-  }
-  int draws = 0;
-
- private:
-  std::vector<std::string> names_;
-  size_t next_ = 0;
-};
 
 TEST(SaveDocument, StoresExactlyTheUtf8BytesOfTheText) {
   ScratchFolder folder;

@@ -1,0 +1,57 @@
+# The Windows build: the core, the encodings, the document services on the
+# Win32 file system, the command handler with access control, and
+# quillmere-decode.exe carrying the product's identity as resources. The
+# window and its page need WebView2, which is not built here (docs/windows.md).
+#
+# Included from the top CMakeLists.txt when the target system is Windows.
+
+enable_language(RC)
+
+# uchardet has no Windows build among our packages: the detector goes by its
+# own language scoring there.
+set(QUILLMERE_UCHARDET OFF CACHE BOOL "Let uchardet give the encoding detector a first opinion" FORCE)
+
+# nlohmann-json is header-only; its headers are usable by any compiler, but
+# the rest of /usr/include is not, so the cross build sees that folder alone.
+set(quillmere_json_include ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${quillmere_json_include})
+file(CREATE_LINK /usr/include/nlohmann ${quillmere_json_include}/nlohmann SYMBOLIC)
+add_library(quillmere_json INTERFACE)
+target_include_directories(quillmere_json SYSTEM INTERFACE ${quillmere_json_include})
+add_library(nlohmann_json::nlohmann_json ALIAS quillmere_json)
+
+add_subdirectory(src/core)
+add_subdirectory(src/encoding)
+add_subdirectory(src/documents)
+
+# The command handler and access control, without the bridge and the shell.
+include(${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake)
+set(quillmere_app_generated ${CMAKE_BINARY_DIR}/src/app/generated)
+quillmere_embed_texts(${quillmere_app_generated}/configuration_text.cc quillmere::app::embedded
+  app_json ${CMAKE_SOURCE_DIR}/config/app.json
+  permissions_json ${CMAKE_SOURCE_DIR}/config/permissions.json
+  capability_json ${CMAKE_SOURCE_DIR}/config/capability-main.json)
+add_library(quillmere_commands STATIC
+  ${CMAKE_SOURCE_DIR}/src/app/access_control.cc
+  ${CMAKE_SOURCE_DIR}/src/app/command_handler.cc
+  ${CMAKE_SOURCE_DIR}/src/app/configuration.cc
+  ${CMAKE_SOURCE_DIR}/src/app/json_text.cc
+  ${quillmere_app_generated}/configuration_text.cc)
+target_link_libraries(quillmere_commands
+  PUBLIC quillmere_core quillmere_documents nlohmann_json::nlohmann_json
+  PRIVATE quillmere_encoding)
+
+# The product's identity: version resource, manifest and icon.
+add_subdirectory(src/platform/windows)
+
+add_subdirectory(tools)
+target_link_libraries(quillmere-decode PRIVATE quillmere_identity)
+
+if(QUILLMERE_BUILD_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's sources, built with the cross compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(tests/windows)
+endif()
