@@ -52,6 +52,9 @@ bool confirm_replace(GtkWindow* parent, const std::string& path) {
   g_free(display_name);
   g_free(name);
   gtk_window_set_title(GTK_WINDOW(dialog), kReplaceTitle);
+  // GTK names a question dialog "Question" for assistive technology; the
+  // title says what it is about, in the page's language.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), kReplaceTitle);
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL, kReplaceLabel,
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
