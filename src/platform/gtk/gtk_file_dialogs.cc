@@ -46,8 +46,8 @@ Result<std::optional<std::string>> run_chooser(GtkFileChooserNative* chooser) {
 bool confirm_replace(GtkWindow* parent, const std::string& path) {
   char* name = g_path_get_basename(path.c_str());
   char* display_name = g_filename_display_name(name);
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+  auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* dialog = gtk_message_dialog_new(parent, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                              "“%s”已存在。要替换它吗？", display_name);
   g_free(display_name);
   g_free(name);
