@@ -2,8 +2,8 @@
 // growing size up to Open's limit (256 MiB) through the real window and
 // prints, for each, the time from the dialog's Return until the page shows
 // the file, and the peak memory of the native process and the web process.
-// It checks nothing: figures only. Set QUILLMERE_LARGE_SIZES_MIB to pick the
-// sizes ("16,64,256").
+// It checks nothing: figures only. QUILLMERE_LARGE_SIZES_MIB picks the sizes
+// ("16,64,256"), QUILLMERE_LARGE_LIMIT_S how long to wait for each (600).
 
 import { closeSync, openSync, writeSync } from 'node:fs';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -14,11 +14,12 @@ import { scenario } from '../../tests/e2e/lib/scenario.mjs';
 
 const MIB = 1024 * 1024;
 const SIZES_MIB = (process.env.QUILLMERE_LARGE_SIZES_MIB ?? '16,64,256').split(',').map(Number);
-const LIMIT_MS = 1_800_000;
+const LIMIT_MS = Number(process.env.QUILLMERE_LARGE_LIMIT_S ?? 600) * 1000;
 
-// Paragraphs of ASCII prose with a heading now and then, exactly `bytes` long.
+// Paragraphs of plain ASCII prose, ten lines each, exactly `bytes` long.
 function writeDocument(file, bytes) {
-  const unit = Buffer.from('## Heading\n\nSome words of a paragraph that goes on for a while, with `code` and *emphasis*.\n\n');
+  const line = 'Some words of a paragraph that goes on for a while, written as plain prose.\n';
+  const unit = Buffer.from(line.repeat(10) + '\n');
   const block = Buffer.concat(Array(Math.ceil(MIB / unit.length)).fill(unit)).subarray(0, MIB);
   const descriptor = openSync(file, 'w');
   for (let written = 0; written < bytes; written += MIB) writeSync(descriptor, block, 0, Math.min(MIB, bytes - written));
@@ -68,9 +69,14 @@ await scenario('large documents', async ({ folder, startApp }) => {
     const app = await startApp();
     let start = 0;
     await app.openThroughDialog(file, { beforeAccept: () => { start = performance.now(); } });
-    await app.waitForView('the document shown', (v) => v.fileLabel === file, { limitMs: LIMIT_MS, everyMs: 500 });
-    const seconds = ((performance.now() - start) / 1000).toFixed(1);
+    let seconds;
+    try {
+      await app.waitForView('the document shown', (v) => v.fileLabel === file, { limitMs: LIMIT_MS, everyMs: 500 });
+      seconds = ((performance.now() - start) / 1000).toFixed(1);
+    } catch {
+      seconds = `not shown within ${LIMIT_MS / 1000}`;
+    }
     console.log(`${mib} | ${seconds} | ${JSON.stringify(peaks(app.driver.pid))}`);
     await app.quit();
   }
-}, { limitMs: LIMIT_MS * SIZES_MIB.length });
+}, { limitMs: (LIMIT_MS + 120_000) * SIZES_MIB.length });

@@ -11,9 +11,9 @@
 
 namespace quillmere::documents {
 
-// The largest document opened: 256 MiB. Its text crosses the bridge as one
-// JSON string and lives in the page as UTF-16, several copies at once; this
-// is what the page still carries without strain.
+// The largest document opened: 256 MiB. The page holds several copies of a
+// document's text (the bridge's JSON, the editor, the preview), so anything
+// larger would only exhaust memory; it is refused before it is read.
 inline constexpr std::uint64_t kDocumentSizeLimit = 256 * 1024 * 1024;
 
 // open_document() on a given file system. Nothing when the dialog is
