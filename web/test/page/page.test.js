@@ -17,7 +17,6 @@ let dist;
 let server;
 let browser;
 let current;
-let expectedErrors = [];
 
 beforeAll(async () => {
   dist = await builtPage();
@@ -36,11 +35,8 @@ afterEach(async () => {
     const { page, problems } = current;
     current = undefined;
     await page.close();
-    // A failed Open or Save leaves its rejection unhandled, by design; any
-    // other uncaught error is a fault.
-    const unexpected = problems.filter((text) => !expectedErrors.includes(text));
-    expectedErrors = [];
-    expect(unexpected).toEqual([]);
+    // Failed commands are said on the page, so any uncaught error is a fault.
+    expect(problems).toEqual([]);
   }
 });
 
