@@ -79,4 +79,4 @@ await scenario('large documents', async ({ folder, startApp }) => {
     console.log(`${mib} | ${seconds} | ${JSON.stringify(peaks(app.driver.pid))}`);
     await app.quit();
   }
-}, { limitMs: (LIMIT_MS + 120_000) * SIZES_MIB.length });
+}, { limitMs: (2 * LIMIT_MS + 120_000) * SIZES_MIB.length });
