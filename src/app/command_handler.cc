@@ -92,6 +92,14 @@ Answer run_read_image_data(const json& args, const DocumentCommands& commands) {
   return resolve_with_string(data_url.value());
 }
 
+Answer run_open_document_link(const json& args, const DocumentCommands& commands) {
+  Taken<std::string> path = required_string(args, "open_document_link", "path");
+  if (!path) return reject_with(path.error());
+  Status opened = commands.open_document_link(path.value());
+  if (!opened) return reject_with(opened.error());
+  return Answer{true, "null"};
+}
+
 }  // namespace
 
 DocumentCommands DocumentCommands::from_document_module() {
@@ -101,12 +109,17 @@ DocumentCommands DocumentCommands::from_document_module() {
 
 std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
                                      const DocumentCommands& commands) noexcept {
-  enum class Command { open_document, save_document, read_image_data };
+  enum class Command { open_document, save_document, read_image_data, open_document_link };
   std::optional<Command> command;
   // Length first: most names are rejected without comparing bytes.
   switch (name.size()) {
     case 15:
       if (name == "read_image_data") command = Command::read_image_data;
+      break;
+    case 18:
+      if (name == "open_document_link" && commands.open_document_link) {
+        command = Command::open_document_link;
+      }
       break;
     case 13:
       if (name == "open_document") command = Command::open_document;
@@ -126,6 +139,7 @@ std::optional<Answer> handle_command(std::string_view name, const json& args, Fi
       case Command::open_document: return run_open_document(args, dialogs, commands);
       case Command::save_document: return run_save_document(args, dialogs, commands);
       case Command::read_image_data: return run_read_image_data(args, commands);
+      case Command::open_document_link: return run_open_document_link(args, commands);
     }
   } catch (...) {
     // Typically bad_alloc on a huge answer. Building the message may fail

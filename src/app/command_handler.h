@@ -29,6 +29,9 @@ struct DocumentCommands {
       FileDialogs&, const std::optional<std::string>&, std::string)>
       save_document;
   std::function<Result<std::string>(const std::string&)> read_image_data;
+  // Set by the platform, which owns the desktop's handlers; without it the
+  // command is not offered.
+  std::function<Status(const std::string&)> open_document_link;
 
   static DocumentCommands from_document_module();
 };

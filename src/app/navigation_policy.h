@@ -1,5 +1,6 @@
-// Where the window may go: it stays on the app's origin, and addresses the
-// user follows elsewhere go to the system's handler instead.
+// Where the window may go: nowhere, once the page is loaded. The page holds
+// the user's unsaved text, so after its first load the window only scrolls
+// within it; web addresses the user follows go to the system's browser.
 #pragma once
 
 #include <string_view>
@@ -12,10 +13,17 @@ enum class NavigationVerdict {
   ignore,          // load nothing
 };
 
-// `uri` is the target; `user_link` is set for link clicks and requests for
-// a new window (target=_blank, window.open).
-NavigationVerdict decide_navigation(std::string_view uri, std::string_view app_origin,
-                                    bool new_window, bool user_link);
+struct NavigationRequest {
+  std::string_view uri;       // the target
+  std::string_view page_uri;  // the page the window shows; empty before its first load
+  bool new_window = false;    // target=_blank, window.open
+  bool user_link = false;     // a link click, or a request for a new window
+};
+
+// Allows the first load of a page of `app_origin` and, after it, only a move
+// to a fragment of that same page. Web and mail links the user follows are
+// handed to the system; everything else is refused.
+NavigationVerdict decide_navigation(const NavigationRequest& request, std::string_view app_origin);
 
 // "scheme://host[:port]" of `uri`, or "" when it has no authority.
 std::string_view origin_of(std::string_view uri);

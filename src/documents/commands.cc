@@ -21,4 +21,8 @@ Result<std::string> read_image_data(const std::string& path) {
   return read_image_data_with(path, host_file_system());
 }
 
+Status open_document_link(const std::string& path, const HandToDesktop& hand_over) {
+  return open_document_link_with(path, host_file_system(), hand_over);
+}
+
 }  // namespace quillmere::documents

@@ -1,10 +1,11 @@
-// The three document commands the page calls over the bridge.
+// The document commands the page calls over the bridge.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "core/result.h"
+#include "documents/document_link.h"
 #include "documents/document_record.h"
 #include "platform/file_dialogs.h"
 
@@ -23,5 +24,9 @@ Result<std::optional<DocumentRecord>> save_document(FileDialogs& dialogs,
 
 // Reads a local image as a data URL.
 Result<std::string> read_image_data(const std::string& path);
+
+// Opens the local document a preview link names with the desktop's handler,
+// when it is an existing .md, .markdown or .txt file.
+Status open_document_link(const std::string& path, const HandToDesktop& hand_over);
 
 }  // namespace quillmere::documents

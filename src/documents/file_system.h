@@ -44,6 +44,8 @@ class FileSystem {
   // the error that prevented the check).
   virtual int check_writable(const std::string& path) = 0;
 
+  // Opens without waiting for anything: a FIFO without a writer opens at
+  // once. Callers look at status_of_open() before they read.
   virtual int open_for_reading(const std::string& path, FileHandle* file) = 0;
   // Status of an open file.
   virtual int status_of_open(FileHandle file, FileStatus* status) = 0;

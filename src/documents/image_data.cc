@@ -1,5 +1,6 @@
 #include "documents/image_data.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "documents/base64.h"
@@ -43,12 +44,13 @@ Result<std::string> read_image_data_with(const std::string& path, FileSystem& fi
   if (status.size > kImageSizeLimit) return fail(kImageTooLarge);
 
   std::string bytes;
-  bool over_limit;
-  if (int error = read_whole_file(file_system, path, kImageSizeLimit, &bytes, &over_limit)) {
-    return fail(io_failure_text(error));
-  }
+  WholeFile read = read_whole_file(file_system, path, kImageSizeLimit, &bytes);
+  if (read.error) return fail(io_failure_text(read.error));
+  // A FIFO or device would block or never end; the page only needs to know
+  // that the picture cannot be read.
+  if (read.not_regular) return fail(io_failure_text(EINVAL));
   // The file grew past the limit after its size was taken.
-  if (over_limit) return fail(kImageTooLarge);
+  if (read.over_limit) return fail(kImageTooLarge);
 
   std::string prefix = "data:" + std::string(*media_type) + ";base64,";
   std::string url(prefix.size() + base64_length(bytes.size()), '\0');

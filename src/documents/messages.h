@@ -20,6 +20,12 @@ inline constexpr char kUnsupportedImageType[] = "仅支持 PNG/JPEG/GIF/WebP/BMP
 // An image file larger than kImageSizeLimit.
 inline constexpr char kImageTooLarge[] = "图片超过 20 MB 限制";
 
+// Open was given a FIFO, socket or device (after following links).
+inline constexpr char kNotRegularFile[] = "不是普通文件";
+
+// A document larger than kDocumentSizeLimit.
+inline constexpr char kDocumentTooLarge[] = "文件超过 256 MB 限制";
+
 // A write that stored no byte at all; it carries no system error code.
 inline constexpr char kFailedToWriteWholeBuffer[] = "failed to write whole buffer";
 

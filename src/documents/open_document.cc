@@ -2,6 +2,7 @@
 
 #include "documents/document_filter.h"
 #include "documents/io_failure.h"
+#include "documents/messages.h"
 #include "documents/path_rules.h"
 #include "documents/path_text.h"
 #include "documents/whole_file.h"
@@ -19,10 +20,10 @@ Result<std::optional<DocumentRecord>> open_document_with(FileDialogs& dialogs,
   if (Status accepted = check_document_path(path); !accepted) return fail(accepted.error());
 
   std::string bytes;
-  bool over_limit;
-  if (int error = read_whole_file(file_system, path, kNoReadLimit, &bytes, &over_limit)) {
-    return fail(io_failure_text(error));
-  }
+  WholeFile read = read_whole_file(file_system, path, kDocumentSizeLimit, &bytes);
+  if (read.error) return fail(io_failure_text(read.error));
+  if (read.not_regular) return fail(kNotRegularFile);
+  if (read.over_limit) return fail(kDocumentTooLarge);
   // The bytes are handed over: valid UTF-8 becomes the text without a copy.
   encoding::DecodedText decoded = encoding::decode_document(std::move(bytes));
   return std::optional<DocumentRecord>(DocumentRecord{

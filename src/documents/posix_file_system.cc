@@ -69,7 +69,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int open_for_reading(const std::string& path, FileHandle* file) override {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO without a writer would hold the open forever; the caller looks
+    // at what it opened before reading.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return errno;
     *file = descriptor;
     return 0;

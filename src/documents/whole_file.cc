@@ -4,21 +4,50 @@
 
 namespace quillmere::documents {
 
-int read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
-                    std::string* bytes, bool* over_limit) {
-  *over_limit = false;
+namespace {
+
+bool is_special(const FileStatus& status) { return !status.is_regular && !status.is_folder; }
+
+}  // namespace
+
+WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
+                          std::string* bytes) {
+  WholeFile outcome;
   bytes->clear();
   FileHandle file;
-  if (int error = file_system.open_for_reading(path, &file)) return error;
-
-  // Size the buffer from the file's current size plus one byte, so a file
-  // that keeps its size is read without growing and the end is seen at once.
-  const std::size_t most_wanted = limit == kNoReadLimit ? kNoReadLimit : limit + 1;
-  FileStatus status;
-  std::size_t capacity = 64 * 1024;
-  if (file_system.status_of_open(file, &status) == 0 && status.is_regular) {
-    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(status.size, most_wanted - 1)) + 1;
+  if (int error = file_system.open_for_reading(path, &file)) {
+    // A socket cannot be opened at all; say what it is rather than why.
+    FileStatus status;
+    if (file_system.status(path, &status) == 0 && is_special(status)) {
+      outcome.not_regular = true;
+    } else {
+      outcome.error = error;
+    }
+    return outcome;
   }
+
+  FileStatus status;
+  if (int error = file_system.status_of_open(file, &status)) {
+    file_system.close(file);
+    outcome.error = error;
+    return outcome;
+  }
+  if (is_special(status)) {
+    file_system.close(file);
+    outcome.not_regular = true;
+    return outcome;
+  }
+  if (status.is_regular && status.size > limit) {
+    file_system.close(file);
+    outcome.over_limit = true;
+    return outcome;
+  }
+
+  // Size the buffer from the file's size plus one byte, so a file that keeps
+  // its size is read without growing and its end is seen at once.
+  const std::size_t most_wanted = limit + 1;
+  std::size_t capacity = 64 * 1024;
+  if (status.is_regular) capacity = static_cast<std::size_t>(status.size) + 1;
   capacity = std::min(capacity, most_wanted);
 
   std::string buffer;
@@ -35,11 +64,17 @@ int read_whole_file(FileSystem& file_system, const std::string& path, std::size_
     filled += count;
   }
   file_system.close(file);
-  if (error) return error;
+  if (error) {
+    outcome.error = error;
+    return outcome;
+  }
+  if (filled > limit) {
+    outcome.over_limit = true;
+    return outcome;
+  }
   buffer.resize(filled);
-  if (limit != kNoReadLimit && filled > limit) *over_limit = true;
   *bytes = std::move(buffer);
-  return 0;
+  return outcome;
 }
 
 }  // namespace quillmere::documents

@@ -1,4 +1,5 @@
-// Reading a whole file into memory, optionally bounded.
+// Reading a whole file into memory, bounded, without ever blocking on what
+// is not a file: a FIFO, a socket or a device is refused before any read.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,20 @@
 
 namespace quillmere::documents {
 
-inline constexpr std::size_t kNoReadLimit = SIZE_MAX;
+// What read_whole_file() found.
+struct WholeFile {
+  int error = 0;             // the system's code of a failed open or read, else 0
+  bool not_regular = false;  // a FIFO, socket or device (after links): nothing read
+  bool over_limit = false;   // more than the limit: *bytes holds nothing useful
+  bool ok() const { return error == 0 && !not_regular && !over_limit; }
+};
 
-// Reads all of `path` into *bytes and returns 0, or returns the error code of
-// the failed open or read. With a `limit`, reads at most limit + 1 bytes:
-// *over_limit tells whether the file held more than `limit` (then *bytes is
-// incomplete).
-int read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
-                    std::string* bytes, bool* over_limit);
+// Reads all of `path` into *bytes. The file is opened without waiting for a
+// writer, its status taken from the open descriptor, and a file whose size
+// is already above `limit` is refused without reading. The read stops after
+// limit + 1 bytes, so a file that grows meanwhile is refused too. A folder
+// is read like a file and fails with the system's error.
+WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
+                          std::string* bytes);
 
 }  // namespace quillmere::documents

@@ -50,6 +50,12 @@ struct Recorder {
           path = p;
           if (p == "/missing.png") return fail("图片不存在");
           return std::string("data:image/png;base64,AAAA");
+        },
+        [this](const std::string& p) -> Status {
+          called = "link";
+          path = p;
+          if (p == "/gone.md") return fail("No such file or directory (os error 2)");
+          return ok();
         }};
   }
 };
@@ -96,6 +102,12 @@ const Case kCases[] = {
      "`path` for command `read_image_data`: missing required key path", ""},
     {"image path an object", "read_image_data", R"({"path":{}})", true, false,
      "invalid type: map", ""},
+    {"link handed over gives null", "open_document_link", R"({"path":"/d/next.md"})", true, true,
+     "null", "link"},
+    {"link refused", "open_document_link", R"({"path":"/gone.md"})", true, false,
+     "No such file or directory (os error 2)", "link"},
+    {"link path missing", "open_document_link", "{}", true, false,
+     "`path` for command `open_document_link`: missing required key path", ""},
     {"args not an object", "read_image_data", "[]", true, false, "expected a map", ""},
     {"args null", "save_document", "null", true, false, "expected a map", ""},
     {"letter case differs", "Open_document", "{}", false, false, "", ""},
@@ -161,6 +173,14 @@ TEST(CommandHandler, RealCommandsAnswerWithAString) {
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->ok);
   EXPECT_TRUE(json::parse(answer->json).is_string());
+}
+
+TEST(CommandHandler, LinksAreNotOfferedWithoutADesktop) {
+  NoDialogs dialogs;
+  DocumentCommands commands = Recorder().commands();
+  commands.open_document_link = nullptr;
+  EXPECT_FALSE(handle_command("open_document_link", json::parse(R"({"path":"/d/a.md"})"), dialogs,
+                              commands));
 }
 
 TEST(CommandHandler, BridgeMessagesNameTheCommand) {

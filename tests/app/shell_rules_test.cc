@@ -6,11 +6,13 @@
 
 #include "app/bridge.h"
 #include "app/configuration.h"
+#include "app/context_menu_policy.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "app/window_icon.h"
 #include "platform/gtk/gtk_file_dialogs.h"
+#include "platform/save_name.h"
 
 namespace quillmere::app {
 namespace {
@@ -61,35 +63,88 @@ TEST(WindowIcon, BlueSquareFrameAndGlyph) {
   EXPECT_EQ(at(6, 4), (std::array<int, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST(NavigationPolicy, KeepsTheWindowOnItsOrigin) {
+TEST(NavigationPolicy, LoadsThePageOnceAndThenOnlyScrolls) {
+  constexpr const char* kPage = "quillmere://localhost/index.html";
   struct {
     const char* row;
     const char* uri;
+    bool loaded;  // whether the page has been loaded already
     bool new_window;
     bool link;
     NavigationVerdict verdict;
   } rows[] = {
-      {"start page", "quillmere://localhost/index.html", false, false, NavigationVerdict::allow},
-      {"own link", "quillmere://localhost/index.html#x", false, true, NavigationVerdict::allow},
-      {"web link", "https://example.com/", false, true, NavigationVerdict::hand_to_system},
-      {"plain http link", "http://example.com/", false, true, NavigationVerdict::hand_to_system},
-      {"mail link", "mailto:a@b.c", false, true, NavigationVerdict::hand_to_system},
-      {"target blank", "https://example.com/", true, true, NavigationVerdict::hand_to_system},
-      {"own page in a new window", "quillmere://localhost/index.html", true, true,
-       NavigationVerdict::ignore},
-      {"script navigation away", "https://example.com/", false, false, NavigationVerdict::ignore},
-      {"file link", "file:///etc/passwd", false, true, NavigationVerdict::ignore},
-      {"javascript link", "javascript:alert(1)", false, true, NavigationVerdict::ignore},
-      {"look-alike host", "quillmere://localhost.evil/", false, true, NavigationVerdict::ignore},
-      {"upper-case web scheme", "HTTPS://example.com/", false, true,
+      {"start page", kPage, false, false, false, NavigationVerdict::allow},
+      {"own link", "quillmere://localhost/index.html#x", true, false, true,
+       NavigationVerdict::allow},
+      {"fragment by script", "quillmere://localhost/index.html#top", true, false, false,
+       NavigationVerdict::allow},
+      {"web link", "https://example.com/", true, false, true, NavigationVerdict::hand_to_system},
+      {"plain http link", "http://example.com/", true, false, true,
        NavigationVerdict::hand_to_system},
+      {"mail link", "mailto:a@b.c", true, false, true, NavigationVerdict::hand_to_system},
+      {"target blank", "https://example.com/", true, true, true, NavigationVerdict::hand_to_system},
+      {"own page in a new window", kPage, true, true, true, NavigationVerdict::ignore},
+      {"script navigation away", "https://example.com/", true, false, false,
+       NavigationVerdict::ignore},
+      {"file link", "file:///etc/passwd", true, false, true, NavigationVerdict::ignore},
+      {"javascript link", "javascript:alert(1)", true, false, true, NavigationVerdict::ignore},
+      {"look-alike host", "quillmere://localhost.evil/", true, false, true,
+       NavigationVerdict::ignore},
+      {"upper-case web scheme", "HTTPS://example.com/", true, false, true,
+       NavigationVerdict::hand_to_system},
+      // Once loaded, the page is never replaced: its text may be unsaved.
+      {"reload", kPage, true, false, false, NavigationVerdict::ignore},
+      {"link to the page itself", kPage, true, false, true, NavigationVerdict::ignore},
+      {"relative document link", "quillmere://localhost/chapter2.md", true, false, true,
+       NavigationVerdict::ignore},
+      {"fragment of another page", "quillmere://localhost/other.html#x", true, false, true,
+       NavigationVerdict::ignore},
+      {"own origin in a new window before load", kPage, false, true, false,
+       NavigationVerdict::ignore},
+      {"first load elsewhere", "https://example.com/", false, false, false,
+       NavigationVerdict::ignore},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(decide_navigation(row.uri, kAppOrigin, row.new_window, row.link), row.verdict)
-        << row.row;
+    NavigationRequest request{row.uri, row.loaded ? kPage : "", row.new_window, row.link};
+    EXPECT_EQ(decide_navigation(request, kAppOrigin), row.verdict) << row.row;
   }
   EXPECT_EQ(origin_of("http://127.0.0.1:5173/index.html"), "http://127.0.0.1:5173");
   EXPECT_EQ(origin_of("about:blank"), "");
+}
+
+TEST(ContextMenuPolicy, KeepsEditingItemsOnly) {
+  const std::string sep = kMenuSeparator;
+  struct {
+    const char* row;
+    std::vector<std::string> actions;
+    std::vector<bool> kept;
+  } rows[] = {
+      {"preview text", {"go-back", "go-forward", "stop", "reload"}, {false, false, false, false}},
+      {"preview link",
+       {"open-link", "open-link-in-new-window", "download-link-to-disk", "copy-link-to-clipboard",
+        sep, "inspect-element"},
+       {false, false, false, true, false, false}},
+      {"preview selection", {"copy", sep, "go-back", "reload"}, {true, false, false, false}},
+      {"editor",
+       {"cut", "copy", "paste", "delete", sep, "select-all", sep, "input-methods", "unicode",
+        "insert-emoji", "paste-as-plain-text"},
+       {true, true, true, true, true, true, true, true, true, true, true}},
+      {"spelling", {"spelling-guess", "ignore-spelling", "learn-spelling", sep, "cut"},
+       {true, true, true, true, true}},
+      {"image and media",
+       {"open-image-in-new-window", "download-image-to-disk", "copy-image-url-to-clipboard",
+        "download-video-to-disk", "open-frame-in-new-window"},
+       {false, false, false, false, false}},
+      {"formatting and page items", {"font-menu", "bold", "custom", "no-action"},
+       {false, false, false, false}},
+      {"separators between dropped groups", {"copy", sep, "reload", sep, sep, "select-all", sep},
+       {true, true, false, false, false, true, false}},
+      {"leading separator", {sep, "copy"}, {false, true}},
+      {"empty menu", {}, {}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(kept_context_menu_items(row.actions), row.kept) << row.row;
+  }
 }
 
 class NoServices : public ServiceCommands {
@@ -207,12 +262,22 @@ TEST(FileDialogHelpers, CaseInsensitiveGlobsAndDefaultExtension) {
   struct {
     const char* typed;
     const char* chosen;
-  } rows[] = {{"/d/notes", "/d/notes.md"},         {"/d/notes.txt", "/d/notes.txt"},
-              {"/d/NOTES.MD", "/d/NOTES.MD"},      {"/d/notes.", "/d/notes.md"},
-              {"/d.dir/notes", "/d.dir/notes.md"}, {"/d/.hidden", "/d/.hidden.md"}};
+  } rows[] = {{"/d/notes", "/d/notes.md"},
+              {"/d/notes.txt", "/d/notes.txt"},
+              {"/d/NOTES.MD", "/d/NOTES.MD"},
+              // An empty extension is a wrong one, left for the path rules.
+              {"/d/notes.", "/d/notes."},
+              {"/d/notes..", "/d/notes.."},
+              {"/d/notes.rtf", "/d/notes.rtf"},
+              {"/d.dir/notes", "/d.dir/notes.md"},
+              {"/d/.hidden", "/d/.hidden.md"},
+              {"/d/.", "/d/."},
+              {"/d/笔记", "/d/笔记.md"},
+              {"notes", "notes.md"}};
   for (const auto& row : rows) {
-    EXPECT_EQ(gtk::with_default_extension(row.typed, "md"), row.chosen) << row.typed;
+    EXPECT_EQ(with_default_extension(row.typed, "md"), row.chosen) << row.typed;
   }
+  EXPECT_EQ(with_default_extension("/d/notes", ""), "/d/notes");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // read_image_data on real files; large files are sparse so the tests stay
 // fast.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +15,9 @@ namespace quillmere::documents {
 namespace {
 
 using testing::DelegatingFileSystem;
+using testing::make_sparse_file;
 using testing::ScratchFolder;
 using testing::write_file;
-
-void make_sparse_file(const std::string& path, off_t size) {
-  int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-  ASSERT_GE(file, 0) << path;
-  ASSERT_EQ(ftruncate(file, size), 0);
-  close(file);
-}
 
 // Counts opens and reads, to show which steps touch the file.
 class WatchingFileSystem : public DelegatingFileSystem {
@@ -170,6 +163,18 @@ TEST(ReadImageData, FileSystemFailuresGiveTheIoText) {
     Result<std::string> url = read_image_data(row.path);
     ASSERT_FALSE(url.has_value()) << row.path;
     EXPECT_EQ(url.error(), row.text) << row.path;
+  }
+}
+
+TEST(ReadImageData, WhatIsNoFileFailsAtOnce) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder / "zero.png").c_str()), 0);
+  testing::BoundSocket socket(folder / "socket.png");
+  for (const char* name : {"pipe.png", "zero.png", "socket.png"}) {
+    Result<std::string> url = read_image_data(folder / name);
+    ASSERT_FALSE(url.has_value()) << name;
+    EXPECT_EQ(url.error(), "Invalid argument (os error 22)") << name;
   }
 }
 

@@ -105,6 +105,108 @@ TEST(OpenDocument, ReadFailuresGiveTheIoText) {
   }
 }
 
+// Counts what is read, to show a refused file is never read.
+class ReadCountingFileSystem : public DelegatingFileSystem {
+ public:
+  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+    total_read += *read_bytes;
+    ++reads;
+    return error;
+  }
+  int reads = 0;
+  std::size_t total_read = 0;
+};
+
+TEST(OpenDocument, OnlyRegularFilesAreRead) {
+  ScratchFolder folder;
+  write_file(folder / "real.md", "# real");
+  ASSERT_EQ(mkfifo((folder / "fifo.md").c_str(), 0644), 0);
+  testing::BoundSocket socket(folder / "socket.md");
+  auto link = [&](const std::string& target, const char* name) {
+    ASSERT_EQ(symlink(target.c_str(), (folder / name).c_str()), 0) << name;
+  };
+  link("/dev/zero", "zero.md");
+  link("/dev/null", "null.txt");
+  link(folder / "fifo.md", "to-fifo.md");
+  link(folder / "to-fifo.md", "chain-to-fifo.md");
+  link(folder / "real.md", "to-real.md");
+  link(folder / "to-real.md", "chain-to-real.markdown");
+
+  struct Case {
+    const char* name;
+    const char* error;  // nullptr: opened
+  };
+  const Case cases[] = {
+      {"fifo.md", kNotRegularFile},        {"socket.md", kNotRegularFile},
+      {"zero.md", kNotRegularFile},        {"null.txt", kNotRegularFile},
+      {"to-fifo.md", kNotRegularFile},     {"chain-to-fifo.md", kNotRegularFile},
+      {"chain-to-real.markdown", nullptr},
+  };
+  for (const Case& row : cases) {
+    ReadCountingFileSystem file_system;
+    ScriptedDialogs dialogs{std::optional<std::string>(folder / row.name)};
+    Result<std::optional<DocumentRecord>> opened = open_document_with(dialogs, file_system);
+    if (row.error == nullptr) {
+      ASSERT_TRUE(opened.has_value()) << row.name << ": " << opened.error();
+      EXPECT_EQ(opened.value()->text, "# real") << row.name;
+      EXPECT_EQ(opened.value()->path, folder / row.name) << row.name;
+      continue;
+    }
+    ASSERT_FALSE(opened.has_value()) << row.name;
+    EXPECT_EQ(opened.error(), row.error) << row.name;
+    EXPECT_EQ(file_system.reads, 0) << row.name;
+  }
+}
+
+TEST(OpenDocument, FilesOverTheLimitAreRefusedUnread) {
+  ScratchFolder folder;
+  testing::make_sparse_file(folder / "over.md", kDocumentSizeLimit + 1);
+  ReadCountingFileSystem file_system;
+  ScriptedDialogs dialogs{std::optional<std::string>(folder / "over.md")};
+  Result<std::optional<DocumentRecord>> opened = open_document_with(dialogs, file_system);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), "文件超过 256 MB 限制");
+  EXPECT_EQ(file_system.reads, 0);
+}
+
+TEST(OpenDocumentLink, OnlyExistingDocumentsReachTheDesktop) {
+  ScratchFolder folder;
+  write_file(folder / "next.md", "# next");
+  write_file(folder / "notes.rtf", "rich");
+  ASSERT_EQ(mkdir((folder / "folder.md").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((folder / "fifo.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((folder / "next.md").c_str(), (folder / "link.markdown").c_str()), 0);
+  struct Case {
+    std::string path;
+    const char* error;  // nullptr: handed to the desktop
+  };
+  const Case cases[] = {
+      {folder / "next.md", nullptr},
+      {folder / "link.markdown", nullptr},
+      {folder / "notes.rtf", kUnsupportedDocumentPath},
+      {"next.md", kUnsupportedDocumentPath},
+      {folder / "missing.md", "No such file or directory (os error 2)"},
+      {folder / "folder.md", kNotRegularFile},
+      {folder / "fifo.txt", kNotRegularFile},
+  };
+  for (const Case& row : cases) {
+    std::vector<std::string> handed;
+    Status opened = open_document_link(row.path, [&](const std::string& path) {
+      handed.push_back(path);
+      return ok();
+    });
+    if (row.error == nullptr) {
+      EXPECT_TRUE(opened.has_value()) << row.path << ": " << opened.error();
+      EXPECT_EQ(handed, std::vector<std::string>{row.path});
+      continue;
+    }
+    ASSERT_FALSE(opened.has_value()) << row.path;
+    EXPECT_EQ(opened.error(), row.error) << row.path;
+    EXPECT_TRUE(handed.empty()) << row.path;
+  }
+}
+
 TEST(OpenDocument, PathTextRepairsNonUtf8Names) {
   ScratchFolder folder;
   std::string path = folder / "caf\xE9.md";  // Latin-1 byte in the name

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,35 @@ inline void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+// A file of `size` bytes that takes no room on the disk.
+inline void make_sparse_file(const std::string& path, off_t size) {
+  int file = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  if (file < 0 || ::ftruncate(file, size) != 0) throw std::runtime_error("cannot size " + path);
+  ::close(file);
+}
+
+// A Unix socket bound at `path` for as long as the object lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket_ < 0 || path.size() >= sizeof address.sun_path) {
+      throw std::runtime_error("cannot make a socket at " + path);
+    }
+    path.copy(address.sun_path, path.size());
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot bind " + path);
+    }
+  }
+  ~BoundSocket() { ::close(socket_); }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+
+ private:
+  int socket_;
+};
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

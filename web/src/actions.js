@@ -1,5 +1,5 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
-import { callCommand } from './bridge.js';
+import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
 import { loadPreviewImages } from './images.js';
 import { markdownRenderer } from './render.js';
 import { elements, state } from './state.js';
@@ -64,10 +64,10 @@ export function toggleMode() {
   setMode(state.mode === 'read' ? 'edit' : 'read');
 }
 
-// A failure rejects and leaves everything as it was; a cancelled dialog
-// gives null and changes nothing either.
+// A failure is said in the status line and changes nothing else; a
+// cancelled dialog gives null and changes nothing at all.
 export async function openDocument() {
-  const document = await callCommand('open_document');
+  const document = await callOrSay(OPEN_FAILED, 'open_document');
   if (document == null) return;
   state.path = document.path;
   state.savedText = document.text;
@@ -77,7 +77,7 @@ export async function openDocument() {
 
 export async function saveDocument() {
   const sentText = elements.editor.value;
-  const document = await callCommand('save_document', { path: state.path || null, text: sentText });
+  const document = await callOrSay(SAVE_FAILED, 'save_document', { path: state.path || null, text: sentText });
   if (document == null) return;
   state.path = document.path;
   // What counts as saved is the text that was written, not the editor's

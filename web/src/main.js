@@ -5,8 +5,10 @@ import './render.js';
 import { lookUpElements } from './state.js';
 import { writeShell } from './shell.js';
 import { attachHandlers, refreshView } from './actions.js';
+import { attachLinkHandler } from './links.js';
 
 writeShell(document.getElementById('app'));
 lookUpElements();
 attachHandlers();
+attachLinkHandler();
 refreshView();

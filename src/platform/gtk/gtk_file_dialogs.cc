@@ -5,11 +5,18 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/save_name.h"
+
 namespace quillmere::gtk {
 
 namespace {
 
 constexpr const char* kNotAPath = "URL is not a valid path";
+constexpr const char* kOpenTitle = "打开";
+constexpr const char* kSaveTitle = "另存为";
+constexpr const char* kReplaceTitle = "确认另存为";
+constexpr const char* kCancelLabel = "取消";
+constexpr const char* kReplaceLabel = "替换";
 
 GtkFileFilter* make_filter(const FileFilter& filter) {
   GtkFileFilter* gtk_filter = gtk_file_filter_new();
@@ -32,6 +39,28 @@ Result<std::optional<std::string>> run_chooser(GtkFileChooserNative* chooser) {
   std::string chosen(path);
   g_free(path);
   return std::optional<std::string>(std::move(chosen));
+}
+
+// Asks whether to replace the existing file `path`, in the page's language.
+// Cancel is the default, so a stray Return keeps the file.
+bool confirm_replace(GtkWindow* parent, const std::string& path) {
+  char* name = g_path_get_basename(path.c_str());
+  char* display_name = g_filename_display_name(name);
+  auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* dialog = gtk_message_dialog_new(parent, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                             "“%s”已存在。要替换它吗？", display_name);
+  g_free(display_name);
+  g_free(name);
+  gtk_window_set_title(GTK_WINDOW(dialog), kReplaceTitle);
+  // GTK names a question dialog "Question" for assistive technology; the
+  // title says what it is about, in the page's language.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), kReplaceTitle);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL, kReplaceLabel,
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_ACCEPT;
 }
 
 struct ChooserDeleter {
@@ -64,21 +93,8 @@ std::string case_insensitive_glob(std::string_view extension) {
   return glob;
 }
 
-std::string with_default_extension(std::string name, std::string_view default_extension) {
-  size_t slash = name.rfind('/');
-  size_t base = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = name.rfind('.');
-  bool has_extension = dot != std::string::npos && dot > base && dot + 1 < name.size();
-  if (!has_extension && !default_extension.empty()) {
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    name += '.';
-    name += default_extension;
-  }
-  return name;
-}
-
 Result<std::optional<std::string>> GtkFileDialogs::pick_file(const FileFilter& filter) {
-  Chooser chooser(gtk_file_chooser_native_new(nullptr, parent_, GTK_FILE_CHOOSER_ACTION_OPEN,
+  Chooser chooser(gtk_file_chooser_native_new(kOpenTitle, parent_, GTK_FILE_CHOOSER_ACTION_OPEN,
                                               nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser.get()), FALSE);
@@ -89,17 +105,25 @@ Result<std::optional<std::string>> GtkFileDialogs::pick_file(const FileFilter& f
 
 Result<std::optional<std::string>> GtkFileDialogs::save_file(const FileFilter& filter,
                                                              std::string_view suggested_name) {
-  Chooser chooser(gtk_file_chooser_native_new(nullptr, parent_, GTK_FILE_CHOOSER_ACTION_SAVE,
+  Chooser chooser(gtk_file_chooser_native_new(kSaveTitle, parent_, GTK_FILE_CHOOSER_ACTION_SAVE,
                                               nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser.get()), FALSE);
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()), make_filter(filter));
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()),
                                     std::string(suggested_name).c_str());
   Result<std::optional<std::string>> chosen = run_chooser(chooser.get());
   if (!chosen || !chosen.value() || filter.extensions.empty()) return chosen;
-  return std::optional<std::string>(
-      with_default_extension(std::move(*chosen.value()), filter.extensions.front()));
+  const std::string& typed = *chosen.value();
+  std::string completed = with_default_extension(typed, filter.extensions.front());
+  // The chooser asked about the typed name; the completed one is what will
+  // be replaced, so it gets the same question.
+  if (completed != typed && g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
+    chooser.reset();
+    if (!confirm_replace(parent_, completed)) return std::optional<std::string>();
+  }
+  return std::optional<std::string>(std::move(completed));
 }
 
 }  // namespace quillmere::gtk

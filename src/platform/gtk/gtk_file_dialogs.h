@@ -1,5 +1,7 @@
 // FileDialogs on GTK 3: native-chooser Open and Save dialogs, modal to the
 // app window, run in their own nested loop while the calling command waits.
+// The Save dialog asks before replacing a file, also when completing the
+// typed name with the default extension turns it into an existing file.
 #pragma once
 
 #include "platform/file_dialogs.h"
@@ -25,8 +27,5 @@ class GtkFileDialogs final : public FileDialogs {
 // The GTK glob that matches `extension` in any ASCII letter case: "md"
 // gives "*.[mM][dD]". GTK's own globs are case-sensitive.
 std::string case_insensitive_glob(std::string_view extension);
-
-// `name` with "." + `default_extension` appended when it has no extension.
-std::string with_default_extension(std::string name, std::string_view default_extension);
 
 }  // namespace quillmere::gtk

@@ -4,12 +4,17 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/bridge.h"
 #include "app/bridge_scripts.h"
+#include "app/context_menu_policy.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
+#include "documents/commands.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/host_bridge.h"
@@ -22,6 +27,7 @@ struct Application::State {
   ShellOptions options;
   std::string start_url;
   std::string app_origin;
+  std::string page_uri;  // the page shown, once its first load is committed
   GtkFileDialogs dialogs;
   std::unique_ptr<GtkServiceCommands> services;
   std::unique_ptr<app::Bridge> bridge;
@@ -48,12 +54,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
-  bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  bool user_link = new_window || webkit_navigation_action_get_navigation_type(action) ==
-                                     WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  switch (app::decide_navigation(uri ? uri : "", state->app_origin, new_window, user_link)) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  app::NavigationRequest request;
+  request.uri = uri ? uri : "";
+  request.page_uri = state->page_uri;
+  request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  request.user_link = request.new_window || webkit_navigation_action_get_navigation_type(action) ==
+                                                WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (app::decide_navigation(request, state->app_origin)) {
     case app::NavigationVerdict::allow:
       webkit_policy_decision_use(decision);
       return TRUE;
@@ -66,6 +74,42 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       return TRUE;
   }
   return FALSE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && state->page_uri.empty()) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri != nullptr) state->page_uri = uri;
+  }
+}
+
+// The web view's name for a menu item's action ("reload"), or the
+// separator mark.
+std::string menu_action_name(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return app::kMenuSeparator;
+  static GEnumClass* actions =
+      static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION));
+  GEnumValue* value = g_enum_get_value(actions, webkit_context_menu_item_get_stock_action(item));
+  return value != nullptr ? value->value_nick : "";
+}
+
+// Drops every item that would leave or replace the page; shows no menu
+// when nothing is left.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                         WebKitHitTestResult*, gpointer) {
+  std::vector<WebKitContextMenuItem*> items;
+  std::vector<std::string> actions;
+  for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    items.push_back(item);
+    actions.push_back(menu_action_name(item));
+  }
+  std::vector<bool> kept = app::kept_context_menu_items(actions);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!kept[i]) webkit_context_menu_remove(menu, items[i]);
+  }
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
 }
 
 GdkPixbuf* icon_pixbuf(const app::IconPixels& pixels) {
@@ -115,6 +159,8 @@ bool create_window(State& state) {
                       HostBridgeSetup{state.app_origin, config.label, std::move(page_scripts)});
   g_object_unref(content);
   g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(state.view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  g_signal_connect(state.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   state.window = GTK_WIDGET(window);
@@ -195,8 +241,17 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
 #endif
   state->services = std::make_unique<GtkServiceCommands>(state->dialogs,
                                                          has_service(state->builder, "dialog"));
+  app::DocumentCommands commands = *state->builder.commands();
+  if (!commands.open_document_link) {
+    State* shell = state.get();
+    commands.open_document_link = [shell](const std::string& path) {
+      return documents::open_document_link(path, [shell](const std::string& file) {
+        return show_file_on_desktop(GTK_WINDOW(shell->window), file);
+      });
+    };
+  }
   state->bridge = std::make_unique<app::Bridge>(state->context.access, state->dialogs,
-                                                *state->services, *state->builder.commands());
+                                                *state->services, std::move(commands));
 
   // Ephemeral: the app stores nothing in a web profile.
   state->web_context = webkit_web_context_new_ephemeral();

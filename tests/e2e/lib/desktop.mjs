@@ -198,3 +198,54 @@ export async function cancelDialog() {
   });
   return dialog;
 }
+
+async function dialogsTool(...args) {
+  const { stdout } = await run(PYTHON, [path.join(tools, 'dialogs.py'), ...args], { env: process.env, timeout: 20_000 });
+  return stdout;
+}
+
+// Every open dialog as assistive technology reads it: its role, its name
+// (the window title), its label texts and its button names.
+export async function openDialogs() {
+  return JSON.parse(await dialogsTool('list'));
+}
+
+// Waits for an open dialog for which `check` holds and gives it.
+export function waitForDialogThat(what, check) {
+  return waitFor(what, async () => (await openDialogs()).find(check) ?? null);
+}
+
+// Clicks the button named `name` in an open dialog, as a screen reader
+// user would, once it is there.
+export function pressDialogButton(name) {
+  return waitFor(`a dialog button "${name}"`, async () => {
+    try {
+      await dialogsTool('press', name);
+      return true;
+    } catch {
+      return false; // not there yet
+    }
+  });
+}
+
+// The names of the menu items that are showing.
+export async function showingMenuItems() {
+  return JSON.parse(await dialogsTool('menu'));
+}
+
+// Replaces the suggested name in the Save dialog by `filePath` and presses
+// Return. The dialog may stay open to ask before replacing a file.
+export async function typeSaveName(filePath, suggestedName = 'untitled.md') {
+  const dialog = await waitForDialog();
+  await xdotool('windowfocus', '--sync', dialog.id);
+  await waitFor('the suggested name', async () => (await dialogFieldTexts()).includes(suggestedName));
+  await xdotool('key', 'ctrl+a');
+  await xdotool('type', '--delay', '10', filePath);
+  // The field may complete an existing name inline, selected: drop that, so
+  // the name accepted is the one typed.
+  await xdotool('key', 'Delete');
+  await waitFor(`the name field to read ${JSON.stringify(filePath)}`,
+    async () => (await dialogFieldTexts()).includes(filePath));
+  await xdotool('key', 'Return');
+  return dialog;
+}

@@ -1,4 +1,5 @@
-// A save that the file system refuses leaves the page and the file as they were.
+// A save that the file system refuses leaves the file and the page as they
+// were, and says so in the status line.
 
 import assert from 'node:assert/strict';
 import { chmodSync, readFileSync, readdirSync } from 'node:fs';
@@ -6,7 +7,7 @@ import { chmodSync, readFileSync, readdirSync } from 'node:fs';
 import { writeFile } from '../lib/fixtures.mjs';
 import { scenario } from '../lib/scenario.mjs';
 
-await scenario('a failed save changes nothing', async ({ folder, startApp }) => {
+await scenario('a failed save changes nothing but the status', async ({ folder, startApp }) => {
   const original = '# 只读文件\n';
   const docPath = writeFile(folder, 'locked.md', Buffer.from(original));
   const app = await startApp();
@@ -25,7 +26,8 @@ await scenario('a failed save changes nothing', async ({ folder, startApp }) => 
   await app.cancelDialogOf(() => app.click('#open'));
 
   const after = await app.view();
-  assert.deepEqual(after, before, 'marker, path, status and text are as they were');
+  assert.match(after.status, /^保存失败：\S/, 'the failure is said with its message');
+  assert.deepEqual({ ...after, status: before.status }, before, 'marker, path and text are as they were');
   assert.equal(readFileSync(docPath, 'utf8'), original, 'the file is unchanged');
   assert.deepEqual(readdirSync(folder), ['locked.md'], 'no temporary file is left');
 });

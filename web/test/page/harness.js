@@ -152,6 +152,11 @@ export async function settle(page, { index = 0, outcome, value }) {
 export const resolveNext = (page, value, index = 0) => settle(page, { index, outcome: 'resolve', value });
 export const rejectNext = (page, value, index = 0) => settle(page, { index, outcome: 'reject', value });
 
+// Puts `text` into the editor as typing would, and tells the page.
+export function setEditorText(page, text) {
+  return page.fill('#editor', text);
+}
+
 // What the user sees, in one object, for before/after comparisons.
 export function visibleState(page) {
   return page.evaluate(() => {

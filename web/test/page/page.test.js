@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import {
-  builtPage, calls, launchChromium, openPage, rejectNext, resolveNext, serve, settled, visibleState,
+  builtPage, calls, launchChromium, openPage, rejectNext, resolveNext, serve, setEditorText, settled,
+  visibleState,
 } from './harness.js';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
@@ -16,7 +17,6 @@ let dist;
 let server;
 let browser;
 let current;
-let expectedErrors = [];
 
 beforeAll(async () => {
   dist = await builtPage();
@@ -35,11 +35,8 @@ afterEach(async () => {
     const { page, problems } = current;
     current = undefined;
     await page.close();
-    // A failed Open or Save leaves its rejection unhandled, by design; any
-    // other uncaught error is a fault.
-    const unexpected = problems.filter((text) => !expectedErrors.includes(text));
-    expectedErrors = [];
-    expect(unexpected).toEqual([]);
+    // Failed commands are said on the page, so any uncaught error is a fault.
+    expect(problems).toEqual([]);
   }
 });
 
@@ -363,14 +360,14 @@ describe('open and save', () => {
     expect(await calls(page)).toEqual([]);
   });
 
-  // [row, button, outcome, value]
+  // [row, button, outcome, value, status shown]
   const unchanged = [
-    ['cancelled open', '#open', 'resolve', null],
-    ['failed open', '#open', 'reject', '无法打开文件'],
-    ['cancelled save', '#save', 'resolve', null],
-    ['failed save', '#save', 'reject', '磁盘已满 (os error 28)'],
+    ['cancelled open', '#open', 'resolve', null, '就绪'],
+    ['failed open', '#open', 'reject', '无法打开文件', '打开失败：无法打开文件'],
+    ['cancelled save', '#save', 'resolve', null, '就绪'],
+    ['failed save', '#save', 'reject', '磁盘已满 (os error 28)', '保存失败：磁盘已满 (os error 28)'],
   ];
-  test.each(unchanged)('%s changes nothing', async (row, button, outcome, value) => {
+  test.each(unchanged)('%s changes nothing but the status', async (row, button, outcome, value, status) => {
     const page = await start();
     await page.click('#open');
     await resolveNext(page, record('C:\\notes\\a.md', 'text'));
@@ -380,12 +377,24 @@ describe('open and save', () => {
     const before = await visibleState(page);
     await page.click(button);
     if (outcome === 'resolve') await resolveNext(page, value);
-    else {
-      expectedErrors = [value];
-      await rejectNext(page, value);
-    }
+    else await rejectNext(page, value);
     await settled(page);
-    expect(await visibleState(page), row).toEqual(before);
+    expect(await visibleState(page), row).toEqual({ ...before, status });
+  });
+
+  test('after a failed save the next one says it saved', async () => {
+    const page = await start();
+    await setEditorText(page, 'draft');
+    await page.click('#save');
+    await rejectNext(page, 'Permission denied (os error 13)');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('保存失败：'));
+    expect(await visibleState(page)).toMatchObject({
+      label: '未打开文件 *', status: '保存失败：Permission denied (os error 13)', editor: 'draft',
+    });
+    await page.click('#save');
+    await resolveNext(page, record('/home/ann/draft.md', 'draft'));
+    await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
+    expect((await visibleState(page)).label).toBe('/home/ann/draft.md');
   });
 
   test('new from read mode empties the editor and focuses it', async () => {
@@ -472,6 +481,50 @@ describe('local images', () => {
     await page.click('#toggle');
     await settled(page);
     expect(await calls(page)).toEqual([]);
+  });
+});
+
+describe('links in the preview', () => {
+  const DOCUMENT = [
+    '[next](chapter2.md)',
+    '[part](chapter2.md#part)',
+    '[above](../index.md)',
+    '[here](#top)',
+  ].join('\n\n');
+
+  test('a local link goes to the shell resolved; the page stays', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('/home/ann/notes/doc.md', DOCUMENT));
+    await page.waitForFunction(() => document.querySelectorAll('#preview a').length === 4);
+    const before = await visibleState(page);
+    const url = page.url();
+    for (const index of [0, 1, 2]) {
+      await page.locator('#preview a').nth(index).click();
+      // The shell's answer: the desktop opened it, or refused.
+      if (index === 1) await rejectNext(page, 'No such file or directory (os error 2)');
+      else await resolveNext(page, null);
+    }
+    await page.locator('#preview a').nth(3).click();
+    await settled(page);
+    expect((await calls(page)).slice(1)).toEqual([
+      { name: 'open_document_link', args: { path: '/home/ann/notes/chapter2.md' }, hasOptions: false },
+      { name: 'open_document_link', args: { path: '/home/ann/notes/chapter2.md' }, hasOptions: false },
+      { name: 'open_document_link', args: { path: '/home/ann/index.md' }, hasOptions: false },
+    ]);
+    expect(await visibleState(page)).toEqual(before);
+    expect(page.url()).toBe(url + '#top');
+  });
+
+  test('without a document path a local link does nothing', async () => {
+    const page = await start();
+    await setEditorText(page, '[next](chapter2.md)');
+    await page.click('#toggle');
+    const url = page.url();
+    await page.click('#preview a');
+    await settled(page);
+    expect(await calls(page)).toEqual([]);
+    expect(page.url()).toBe(url);
   });
 });
 
