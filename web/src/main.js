@@ -6,7 +6,6 @@ import { lookUpElements } from './state.js';
 import { writeShell } from './shell.js';
 import { attachHandlers, refreshView } from './actions.js';
 
-writeShell(document.getElementById('app'));
-lookUpElements();
+lookUpElements(writeShell(document.getElementById('app')));
 attachHandlers();
 refreshView();
