@@ -3,7 +3,7 @@
 // note and in a 10 MB document. The rest of the page sees only this module's
 // small interface; no other module imports CodeMirror.
 import { EditorState } from '@codemirror/state';
-import { EditorView, keymap, placeholder } from '@codemirror/view';
+import { EditorView, keymap } from '@codemirror/view';
 import { history, insertNewline, redo, standardKeymap, undo } from '@codemirror/commands';
 
 // The text area's look: its font, colours and padding, lines wrapped, no
@@ -16,8 +16,24 @@ const plainTextAreaLook = EditorView.theme({
   '.cm-scroller': { fontFamily: 'inherit', lineHeight: 'inherit' },
   '.cm-content': { padding: '32px 12%', caretColor: '#000' },
   '.cm-line': { padding: '0' },
-  '.cm-placeholder': { color: 'darkgray' },
+  // Where the first letter would be, over the empty content.
+  '.editor-placeholder': {
+    position: 'absolute', top: '32px', left: '12%', right: '12%', color: 'darkgray', pointerEvents: 'none',
+  },
 });
+
+// The placeholder lies over the content rather than inside it: text inside
+// the editable element would be read out by assistive technology as the
+// document's text. It is hidden from them; they get it as the entry's
+// placeholder and name instead.
+function placeholderOver(root, label) {
+  const node = document.createElement('div');
+  node.className = 'editor-placeholder';
+  node.setAttribute('aria-hidden', 'true');
+  node.textContent = label;
+  root.appendChild(node);
+  return node;
+}
 
 // Keys of a plain text area, plus undo and redo. Enter breaks the line
 // without carrying its indentation over, as a text area does.
@@ -41,12 +57,13 @@ export function createEditor({ id, label }) {
     history(),
     keymap.of(textAreaKeys),
     EditorView.lineWrapping,
-    placeholder(label),
     plainTextAreaLook,
     EditorView.editorAttributes.of({ id }),
-    EditorView.contentAttributes.of({ 'aria-label': label }),
+    EditorView.contentAttributes.of({ 'aria-label': label, 'aria-placeholder': label }),
     EditorView.updateListener.of((update) => {
-      if (update.docChanged) listener();
+      if (!update.docChanged) return;
+      showPlaceholder();
+      listener();
     }),
   ];
   // A fresh state has a fresh history, so undo never reaches the last document.
@@ -58,6 +75,10 @@ export function createEditor({ id, label }) {
 
   const view = new EditorView({ state: freshState('') });
   saved = view.state.doc;
+  const placeholderNode = placeholderOver(view.dom, label);
+  function showPlaceholder() {
+    placeholderNode.hidden = view.state.doc.length > 0;
+  }
 
   const editor = {
     root: view.dom,
@@ -78,6 +99,7 @@ export function createEditor({ id, label }) {
     // changed from the start.
     load(text) {
       view.setState(freshState(text));
+      showPlaceholder();
       saved = /\r/.test(text) ? null : view.state.doc;
     },
 

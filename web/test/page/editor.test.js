@@ -1,6 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import {
-  builtPage, calls, focusEditor, launchChromium, openPage, resolveNext, serve, setEditorText, settled, typeInEditor, visibleState,
+  builtPage, calls, editorFacts, focusEditor, launchChromium, openPage, resolveNext, serve, setEditorText, settled, typeInEditor, visibleState,
 } from './harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
@@ -85,6 +85,23 @@ describe('the unsaved marker', () => {
     await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
     expect((await calls(page))[1].args, row).toEqual({ path: 'C:\\n\\b.md', text });
     expect((await shown(page)).label, row).toBe('C:\\n\\b.md');
+  });
+});
+
+describe('the placeholder', () => {
+  test('shows while the editor is empty', async () => {
+    const page = await start();
+    const placeholder = async () => (await editorFacts(page)).shownPlaceholder;
+    expect(await placeholder()).toBe('打开或新建一个 Markdown 文件');
+    await typeInEditor(page, 'a');
+    expect(await placeholder()).toBeNull();
+    await page.keyboard.press('Backspace');
+    expect(await placeholder()).toBe('打开或新建一个 Markdown 文件');
+    await openThroughToolbar(page, 'C:\\n\\d.md', 'text');
+    await backToEditing(page);
+    expect(await placeholder()).toBeNull();
+    await page.click('#new');
+    expect(await placeholder()).toBe('打开或新建一个 Markdown 文件');
   });
 });
 

@@ -190,7 +190,8 @@ export function editorFacts(page) {
       name: input.getAttribute('aria-label'),
       placeholder: input.getAttribute('aria-placeholder'),
       spellcheck: input.getAttribute('spellcheck'),
-      shownPlaceholder: document.getElementById('editor').querySelector('.cm-placeholder')?.textContent ?? null,
+      shownPlaceholder: Array.from(document.querySelectorAll('#editor [aria-hidden="true"]'))
+        .find((node) => node.checkVisibility() && node.textContent !== '')?.textContent ?? null,
     };
   }, EDITABLE);
 }
