@@ -58,6 +58,8 @@ export function createEditor({ id, label }) {
     keymap.of(textAreaKeys),
     EditorView.lineWrapping,
     plainTextAreaLook,
+    // A tab as wide as in a text area.
+    EditorState.tabSize.of(8),
     EditorView.editorAttributes.of({ id }),
     EditorView.contentAttributes.of({ 'aria-label': label, 'aria-placeholder': label }),
     EditorView.updateListener.of((update) => {
@@ -77,7 +79,8 @@ export function createEditor({ id, label }) {
   saved = view.state.doc;
   const placeholderNode = placeholderOver(view.dom, label);
   function showPlaceholder() {
-    placeholderNode.hidden = view.state.doc.length > 0;
+    const hidden = view.state.doc.length > 0;
+    if (placeholderNode.hidden !== hidden) placeholderNode.hidden = hidden;
   }
 
   const editor = {
