@@ -133,12 +133,8 @@ export function createEditor({ id, label }) {
   Object.defineProperty(view.dom, 'value', {
     get: editor.text,
     set(text) {
-      const insert = String(text);
-      view.dispatch({
-        changes: { from: 0, to: view.state.doc.length, insert },
-        selection: { anchor: view.state.toText(insert).length },
-        userEvent: 'input.replace',
-      });
+      const changes = view.state.changes({ from: 0, to: view.state.doc.length, insert: String(text) });
+      view.dispatch({ changes, selection: { anchor: changes.newLength }, userEvent: 'input.replace' });
     },
   });
 
