@@ -3,7 +3,8 @@
 // typed letter (the next animation frame, then a task, so the frame's style,
 // layout and paint are inside). Median of QUILLMERE_KEYSTROKES keys (7) after
 // one key not counted, with the caret at the start and in the middle of:
-//   100 KB, 1 MB and 10 MB of Markdown, and 10 MB (as GBK) of Chinese prose.
+//   100 KB, 1 MB and 10 MB of Markdown, and 10 MB (as GBK) of Chinese prose,
+// and of an empty editor, which gives the floor of the machine at the time.
 // The text is put in the editor through its `value`, as a script would, so
 // the figure is the editor's alone. Prints a table; the goal is ≤ 20 ms at
 // every size. It checks nothing: figures only.
@@ -44,6 +45,8 @@ const PROSE_UNIT = PROSE_SENTENCES.join('').repeat(6) + '\n\n';
 
 // [label, unit, bytes of one unit as stored, target bytes]
 const DOCUMENTS = [
+  // The same key in an empty editor: the floor of this machine at this moment.
+  ['empty', '', 1, 0],
   ['100 KB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 100 * 1024],
   ['1 MB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024],
   ['10 MB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024],
