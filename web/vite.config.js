@@ -17,6 +17,9 @@ export default defineConfig({
     cssMinify: false,
     assetsInlineLimit: 0,
     reportCompressedSize: false,
+    // The one script holds the editor component, the renderer and
+    // highlight.js; it is embedded, never downloaded, so its size is no alarm.
+    chunkSizeWarningLimit: 1024,
     rollupOptions: {
       output: { inlineDynamicImports: true },
     },

@@ -105,30 +105,31 @@ async function timeFloor(context, origin, text) {
   }
 }
 
-// Chromium itself needs seconds to insert one character into a 10 MB text
-// area, so a few real key presses are timed; the page's share is the input
-// handler, measured between a capturing and a bubbling listener on the window.
+// A few real key presses in the middle of the text: key down to the count
+// written (the editor's handling and refreshView) and key down to the next
+// frame (the editor's drawing too).
 async function timeKeystrokes(context, origin, text, presses) {
   const { page } = await openPage(context, origin);
   try {
     await page.evaluate((value) => {
       const editor = document.getElementById('editor');
       editor.value = value;
-      editor.dispatchEvent(new Event('input'));
-      editor.focus();
+      (editor.querySelector('[contenteditable]') ?? editor).focus();
       editor.setSelectionRange(value.length / 2, value.length / 2);
       window.keyTimes = { handler: [], whole: [] };
       let keyDown = 0;
-      let inputStart = 0;
-      window.addEventListener('keydown', () => { keyDown = performance.now(); }, true);
-      window.addEventListener('input', () => { inputStart = performance.now(); }, true);
-      window.addEventListener('input', () => {
-        const end = performance.now();
-        window.keyTimes.handler.push(end - inputStart);
-        window.keyTimes.whole.push(end - keyDown);
-      });
+      window.addEventListener('keydown', () => {
+        const start = performance.now();
+        keyDown = start;
+        requestAnimationFrame(() => setTimeout(() => window.keyTimes.whole.push(performance.now() - start), 0));
+      }, true);
+      new MutationObserver(() => window.keyTimes.handler.push(performance.now() - keyDown))
+        .observe(document.getElementById('count'), { childList: true, characterData: true, subtree: true });
     }, text);
-    for (let i = 0; i < presses; i += 1) await page.keyboard.press('x');
+    for (let i = 0; i < presses; i += 1) {
+      await page.keyboard.press('x');
+      await page.waitForFunction((n) => window.keyTimes.whole.length > n, i);
+    }
     const { handler, whole } = await page.evaluate(() => window.keyTimes);
     const count = await page.textContent('#count');
     return { handler: median(handler), worstHandler: Math.max(...handler), whole: median(whole), count };
@@ -164,8 +165,8 @@ try {
   }
   const keys = await timeKeystrokes(browser.context, server.origin, denseMarkdown(10 * 1024 * 1024), 5);
   console.log(`Keystroke in edit mode, 10 MB document (${keys.count}), 5 key presses:`);
-  console.log(`  input handler (refreshView)   median ${keys.handler.toFixed(3)} ms, worst ${keys.worstHandler.toFixed(3)} ms   (goal < 1 ms)`);
-  console.log(`  key down to handler done      median ${keys.whole.toFixed(0)} ms   (almost all of it Chromium inserting the character)`);
+  console.log(`  key down to count written     median ${keys.handler.toFixed(3)} ms, worst ${keys.worstHandler.toFixed(3)} ms`);
+  console.log(`  key down to next frame        median ${keys.whole.toFixed(1)} ms   (goal <= 20 ms)`);
 } finally {
   await browser.close();
   await server.close();

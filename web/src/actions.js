@@ -25,17 +25,17 @@ function renderPreview(text) {
   elements.preview.innerHTML = html;
 }
 
-// Brings the state and the view in line with the editor. Renders only in
-// read mode: typing in edit mode costs one read, one length, one comparison.
+// Brings the view in line with the editor. Renders only in read mode:
+// typing in edit mode never reads the whole text, so its cost does not
+// grow with the document.
 export function refreshView() {
-  const text = elements.editor.value;
-  state.text = text;
+  const { editor } = elements;
   // Length in UTF-16 code units: an emoji counts 2.
-  showText(elements.count, text.length + ' 字符');
-  const changed = text !== state.savedText;
+  showText(elements.count, editor.length + ' 字符');
+  const changed = !editor.isSaved();
   showText(elements.fileLabel, (state.path || NO_FILE_LABEL) + (changed ? UNSAVED_MARKER : ''));
   if (state.mode === 'read') {
-    renderPreview(text);
+    renderPreview(editor.text());
     state.renderToken += 1;
     loadPreviewImages(state.renderToken);
   }
@@ -45,7 +45,7 @@ export function refreshView() {
 export function setMode(mode) {
   state.mode = mode;
   const reading = mode === 'read';
-  elements.editor.hidden = reading;
+  elements.editor.root.hidden = reading;
   elements.preview.hidden = !reading;
   document.getElementById('toggle').textContent = reading ? '编辑' : '阅读';
   refreshView();
@@ -54,8 +54,7 @@ export function setMode(mode) {
 // Drops the current document, unsaved text included, without asking.
 export function newDocument() {
   state.path = '';
-  state.savedText = '';
-  elements.editor.value = '';
+  elements.editor.load('');
   setMode('edit');
   elements.editor.focus();
 }
@@ -70,19 +69,18 @@ export async function openDocument() {
   const document = await callOrSay(OPEN_FAILED, 'open_document');
   if (document == null) return;
   state.path = document.path;
-  state.savedText = document.text;
-  elements.editor.value = document.text;
+  elements.editor.load(document.text);
   setMode('read');
 }
 
 export async function saveDocument() {
-  const sentText = elements.editor.value;
-  const document = await callOrSay(SAVE_FAILED, 'save_document', { path: state.path || null, text: sentText });
+  const sent = elements.editor.snapshot();
+  const document = await callOrSay(SAVE_FAILED, 'save_document', { path: state.path || null, text: String(sent) });
   if (document == null) return;
   state.path = document.path;
   // What counts as saved is the text that was written, not the editor's
-  // value now: text typed while the save was under way keeps the marker.
-  state.savedText = sentText;
+  // text now: text typed while the save was under way keeps the marker.
+  elements.editor.markSaved(sent);
   refreshView();
   elements.status.textContent = SAVED_STATUS;
 }
@@ -100,6 +98,6 @@ export function attachHandlers() {
   document.getElementById('toggle').addEventListener('click', toggleMode);
   document.getElementById('open').addEventListener('click', () => openDocument());
   document.getElementById('save').addEventListener('click', () => saveDocument());
-  elements.editor.addEventListener('input', () => refreshView());
+  elements.editor.onChange(() => refreshView());
   window.addEventListener('keydown', onKeyDown);
 }

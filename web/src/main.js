@@ -7,8 +7,7 @@ import { writeShell } from './shell.js';
 import { attachHandlers, refreshView } from './actions.js';
 import { attachLinkHandler } from './links.js';
 
-writeShell(document.getElementById('app'));
-lookUpElements();
+lookUpElements(writeShell(document.getElementById('app')));
 attachHandlers();
 attachLinkHandler();
 refreshView();

@@ -1,4 +1,5 @@
 // The element tree the page script writes into #app once at start-up.
+import { createEditor } from './editor.js';
 
 function element(tag, props = {}, children = []) {
   const node = document.createElement(tag);
@@ -12,7 +13,8 @@ function element(tag, props = {}, children = []) {
   return node;
 }
 
-// Replaces the content of `app` with the toolbar, the workspace and the footer.
+// Replaces the content of `app` with the toolbar, the workspace and the
+// footer, and gives the editor it placed in the workspace.
 //
 // The three text spans carry roles because WebKitGTK gives a bare span in a
 // flex row no accessible object; the roles change neither look nor text. The
@@ -31,11 +33,9 @@ export function writeShell(app) {
     element('button', { id: 'save', text: '保存' }),
     element('button', { id: 'toggle', text: '阅读' }),
   ]);
+  const editor = createEditor({ id: 'editor', label: '打开或新建一个 Markdown 文件' });
   const workspace = element('main', { className: 'workspace' }, [
-    element('textarea', {
-      id: 'editor',
-      attributes: { spellcheck: 'false', placeholder: '打开或新建一个 Markdown 文件' },
-    }),
+    editor.root,
     element('article', { id: 'preview', attributes: { hidden: '' } }),
   ]);
   const footer = element('footer', {}, [
@@ -47,4 +47,5 @@ export function writeShell(app) {
     }),
   ]);
   app.replaceChildren(toolbar, workspace, footer);
+  return editor;
 }

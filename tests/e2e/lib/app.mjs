@@ -37,6 +37,11 @@ function freePort() {
   });
 }
 
+// The editor's text is read and written only here: as the `editor` field of
+// the view, and by type and setEditorText. The editor offers drivers its
+// text as its root's `value`; keys go to the editable element inside it.
+const EDITABLE = '#editor [contenteditable]';
+
 // What the window shows, read in one go.
 const READ_VIEW = `
   const q = (s) => document.querySelector(s);
@@ -98,17 +103,20 @@ export class App {
     return this.session.click(selector);
   }
 
+  // Types into the editor with the driver's keyboard; the caret goes after
+  // the text first unless the editor holds the focus.
   type(text) {
-    return this.session.type('#editor', text);
+    return this.session.type(EDITABLE, text);
   }
 
   // Puts text the driver's keyboard cannot type (line breaks, emoji) into
-  // the editor and tells the page, as typing would.
+  // the editor as one edit, as typing would.
   setEditorText(text) {
-    return this.session.execute(`
-      const editor = document.querySelector('#editor');
-      editor.value = arguments[0];
-      editor.dispatchEvent(new Event('input', { bubbles: true }));`, text);
+    return this.session.execute("document.querySelector('#editor').value = arguments[0];", text);
+  }
+
+  editorHasFocus() {
+    return this.session.execute("return document.querySelector('#editor').contains(document.activeElement);");
   }
 
   pressSaveShortcut() {

@@ -43,3 +43,20 @@ export async function accessibleTree() {
     { timeout: 60_000, maxBuffer: 16 * 1024 * 1024 });
   return stdout.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }
+
+// The editor as assistive technology finds it: the text entry in the main
+// landmark. (Its element's id is on a wrapper that the tree leaves out.)
+export function editorEntry(tree) {
+  const main = tree.findIndex((n) => n.attributes['xml-roles'] === 'main');
+  if (main < 0) return undefined;
+  for (let i = main + 1; i < tree.length && tree[i].depth > tree[main].depth; i += 1) {
+    if (tree[i].role === 'entry') return tree[i];
+  }
+  return undefined;
+}
+
+// The text of the editor entry. Each line of the editor is a block of its
+// own, so the engine ends the last one with a line break of its own too.
+export function editorText(entry) {
+  return entry.text === null ? null : entry.text.replace(/\n$/, '');
+}

@@ -108,16 +108,21 @@ export class Session {
   }
 
   // Holds down `modifier`, presses `key`, releases both.
-  async chord(modifier, key) {
+  chord(modifier, key) {
+    return this.press(modifier, key);
+  }
+
+  // Presses the keys in order, holding each, then releases them in reverse:
+  // press('a') types a letter, press(CONTROL, SHIFT, 'z') a chord. The keys
+  // go to whatever holds the focus.
+  async press(...keys) {
     await this.command('POST', '/actions', {
       actions: [{
         type: 'key',
         id: 'keyboard',
         actions: [
-          { type: 'keyDown', value: modifier },
-          { type: 'keyDown', value: key },
-          { type: 'keyUp', value: key },
-          { type: 'keyUp', value: modifier },
+          ...keys.map((value) => ({ type: 'keyDown', value })),
+          ...keys.toReversed().map((value) => ({ type: 'keyUp', value })),
         ],
       }],
     });

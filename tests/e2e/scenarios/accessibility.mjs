@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import { waitFor } from '../lib/poll.mjs';
-import { accessibleTree, startRelease } from '../lib/release.mjs';
+import { accessibleTree, editorEntry, editorText, startRelease } from '../lib/release.mjs';
 import { scenario } from '../lib/scenario.mjs';
 
 const BUTTONS = [
@@ -49,9 +49,16 @@ await scenario('accessibility tree', async () => {
     assert.equal(button.role, 'push button', `role of ${id}`);
     assert.equal(button.name, name, `name of ${id}`);
   }
-  const editor = tree.find((n) => n.attributes.id === 'editor');
+  // The editor: a multi-line text entry with a name, editable and focusable,
+  // whose text is the document's (empty), not its placeholder.
+  const editor = editorEntry(tree);
+  assert.ok(editor, 'the editor is in the tree');
   assert.equal(editor.role, 'entry');
   assert.equal(editor.name, '打开或新建一个 Markdown 文件');
+  for (const state of ['multi-line', 'editable', 'focusable']) {
+    assert.ok(editor.states.includes(state), `the editor is ${state}: ${editor.states}`);
+  }
+  assert.equal(editorText(editor), '', 'the placeholder is not read as text');
 
   for (const { id, landmark, text, role } of TEXTS) {
     const index = tree.findIndex((n) => n.attributes.id === id);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import { xdotool } from '../lib/desktop.mjs';
 import { waitFor } from '../lib/poll.mjs';
-import { accessibleTree, requestClose, startRelease } from '../lib/release.mjs';
+import { accessibleTree, editorEntry, editorText, requestClose, startRelease } from '../lib/release.mjs';
 import { scenario } from '../lib/scenario.mjs';
 
 await scenario('close with unsaved text', async () => {
@@ -13,14 +13,14 @@ await scenario('close with unsaved text', async () => {
   // Type into the editor with the real keyboard, and see the text arrive
   // through the accessibility tree (the release program has no test hooks).
   await waitFor('the editor in the accessibility tree',
-    async () => (await accessibleTree()).some((n) => n.attributes.id === 'editor'));
+    async () => editorEntry(await accessibleTree()));
   await xdotool('windowfocus', '--sync', windowId);
   await xdotool('mousemove', '--window', windowId, '590', '400');
   await xdotool('click', '1');
   await xdotool('type', '--delay', '15', 'unsaved words');
   await waitFor('the typed text in the editor', async () => {
-    const editor = (await accessibleTree()).find((n) => n.attributes.id === 'editor');
-    return editor && editor.text === 'unsaved words';
+    const editor = editorEntry(await accessibleTree());
+    return editor && editorText(editor) === 'unsaved words';
   });
   await waitFor('the unsaved marker in the toolbar', async () => {
     const label = (await accessibleTree()).find((n) => n.attributes.id === 'file-label');

@@ -21,7 +21,7 @@ await scenario('save a new document through the Save dialog', async ({ folder, s
   assert.equal(fresh.editor, '');
   assert.equal(fresh.editorHidden, false);
   assert.equal(fresh.toggle, '阅读');
-  assert.equal(await app.session.execute("return document.activeElement.id;"), 'editor', 'New focuses the editor');
+  assert.equal(await app.editorHasFocus(), true, 'New focuses the editor');
 
   await app.type('第一句 first');
   await app.setEditorText('第一句 first\n第二句 😀\n');

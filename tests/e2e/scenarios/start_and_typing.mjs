@@ -21,7 +21,7 @@ await scenario('start state and typing', async ({ startApp }) => {
   await app.waitForView('one typed letter', (v) => v.count === '1 字符');
   assert.equal((await app.view()).fileLabel, '未打开文件 *');
 
-  await app.session.type('#editor', '\uE003'); // Backspace
+  await app.type('\uE003'); // Backspace
   const erased = await app.waitForView('the letter erased', (v) => v.count === '0 字符');
   assert.equal(erased.fileLabel, '未打开文件', 'erasing the only change removes the marker');
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Prints, one JSON object a line, the role and name of every accessible
-object of the running applications, as screen readers see them through
-AT-SPI, with the text of objects that carry text.
+"""Prints, one JSON object a line, the role, name and states of every
+accessible object of the running applications, as screen readers see them
+through AT-SPI, with the text of objects that carry text.
 
 Usage: accessible_tree.py [APPLICATION_NAME_SUBSTRING]
 """
@@ -34,6 +34,13 @@ def attributes_of(node):
         return {}
 
 
+def states_of(node):
+    try:
+        return sorted(state.value_nick for state in node.get_state_set().get_states())
+    except Exception:
+        return []
+
+
 def walk(node, depth, out):
     if node is None or depth > MAX_DEPTH:
         return
@@ -44,7 +51,8 @@ def walk(node, depth, out):
     except Exception:
         return
     out.append({"role": role, "name": name, "text": text_of(node),
-                "attributes": attributes_of(node), "depth": depth})
+                "attributes": attributes_of(node), "states": states_of(node),
+                "depth": depth})
     for i in range(count):
         try:
             child = node.get_child_at_index(i)

@@ -152,9 +152,48 @@ export async function settle(page, { index = 0, outcome, value }) {
 export const resolveNext = (page, value, index = 0) => settle(page, { index, outcome: 'resolve', value });
 export const rejectNext = (page, value, index = 0) => settle(page, { index, outcome: 'reject', value });
 
-// Puts `text` into the editor as typing would, and tells the page.
-export function setEditorText(page, text) {
-  return page.fill('#editor', text);
+// The editor's text is read and written only through the helpers below and
+// the `editor` field of visibleState, so a change of editor component is
+// met here. The editor offers drivers its text as the root's `value`; its
+// focusable, editable element sits inside the root.
+const EDITABLE = '#editor [contenteditable]';
+
+// Gives the editor the focus, its caret where it was.
+export function focusEditor(page) {
+  return page.focus(EDITABLE);
+}
+
+// Replaces the editor's whole text, as an edit, and leaves the focus in it.
+export async function setEditorText(page, text) {
+  await focusEditor(page);
+  await page.evaluate((value) => { document.getElementById('editor').value = value; }, text);
+}
+
+// Types with the keyboard into the editor where its caret is.
+export async function typeInEditor(page, text) {
+  await focusEditor(page);
+  await page.keyboard.type(text);
+}
+
+export function editorHasFocus(page) {
+  return page.evaluate(() => document.getElementById('editor').contains(document.activeElement));
+}
+
+// What the editor tells the engine about itself: whether it is a text
+// entry, its name, its placeholder and its spell checking.
+export function editorFacts(page) {
+  return page.evaluate((selector) => {
+    const input = document.querySelector(selector);
+    return {
+      role: input.getAttribute('role'),
+      multiline: input.getAttribute('aria-multiline'),
+      name: input.getAttribute('aria-label'),
+      placeholder: input.getAttribute('aria-placeholder'),
+      spellcheck: input.getAttribute('spellcheck'),
+      shownPlaceholder: Array.from(document.querySelectorAll('#editor [aria-hidden="true"]'))
+        .find((node) => node.checkVisibility() && node.textContent !== '')?.textContent ?? null,
+    };
+  }, EDITABLE);
 }
 
 // What the user sees, in one object, for before/after comparisons.

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import {
-  builtPage, calls, launchChromium, openPage, rejectNext, resolveNext, serve, setEditorText, settled,
-  visibleState,
+  builtPage, calls, editorFacts, editorHasFocus, launchChromium, openPage, rejectNext, resolveNext, serve,
+  setEditorText, settled, typeInEditor, visibleState,
 } from './harness.js';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
@@ -73,7 +73,9 @@ describe('document and element tree', () => {
   test('element tree, texts and attributes', async () => {
     const page = await start();
     const tree = await page.evaluate(() => {
-      const describeNode = (node) => ({
+      // The editor is a component with a tree of its own; its facts are
+      // checked below.
+      const describeNode = (node) => (node.id === 'editor' ? { tag: 'editor', id: node.id } : {
         tag: node.localName,
         attributes: Object.fromEntries(Array.from(node.attributes, (a) => [a.name, a.value])),
         text: node.children.length ? undefined : node.textContent,
@@ -102,7 +104,7 @@ describe('document and element tree', () => {
         {
           tag: 'main', attributes: { class: 'workspace' }, text: undefined,
           children: [
-            leaf('textarea', { id: 'editor', spellcheck: 'false', placeholder: '打开或新建一个 Markdown 文件' }),
+            { tag: 'editor', id: 'editor' },
             leaf('article', { id: 'preview', hidden: '' }),
           ],
         },
@@ -115,12 +117,18 @@ describe('document and element tree', () => {
         },
       ],
     });
+    expect(await editorFacts(page)).toEqual({
+      role: 'textbox', multiline: 'true', name: '打开或新建一个 Markdown 文件',
+      placeholder: '打开或新建一个 Markdown 文件', spellcheck: 'false', shownPlaceholder: '打开或新建一个 Markdown 文件',
+    });
   });
 
   test('stylesheet rules in order with their declarations', async () => {
     const page = await start();
     const rules = await page.evaluate(() => {
-      const sheets = Array.from(document.styleSheets);
+      // The page's own stylesheet; the editor component adds its rules in a
+      // style element of its own at run time.
+      const sheets = Array.from(document.styleSheets).filter((sheet) => sheet.href !== null);
       return {
         sheets: sheets.length,
         rules: Array.from(sheets[0].cssRules, (rule) => ({ selector: rule.selectorText, style: rule.style.cssText })),
@@ -230,7 +238,7 @@ describe('editing', () => {
 
   test('toggle switches modes and renders the text', async () => {
     const page = await start();
-    await page.fill('#editor', '# Title\n\n```js\nlet a = 1;\n```');
+    await setEditorText(page, '# Title\n\n```js\nlet a = 1;\n```');
     await page.click('#toggle');
     let view = await visibleState(page);
     expect(view).toMatchObject({ toggle: '编辑', editorHidden: true, previewHidden: false });
@@ -244,7 +252,7 @@ describe('editing', () => {
 
   test('every HTML tag shows as text in the preview', async () => {
     const page = await start();
-    await page.fill('#editor', '<script>window.ran = 1</script>\n\n<img src=x onerror="window.ran = 2"> <b>bold</b>');
+    await setEditorText(page, '<script>window.ran = 1</script>\n\n<img src=x onerror="window.ran = 2"> <b>bold</b>');
     await page.click('#toggle');
     const result = await page.evaluate(() => ({
       text: document.getElementById('preview').textContent,
@@ -280,7 +288,7 @@ describe('open and save', () => {
 
   test('open of an empty file from edit mode with unsaved text', async () => {
     const page = await start();
-    await page.fill('#editor', 'unsaved');
+    await setEditorText(page, 'unsaved');
     await page.click('#open');
     await resolveNext(page, record('/home/ann/empty.md', ''));
     await page.waitForFunction(() => document.getElementById('editor').hidden);
@@ -292,12 +300,12 @@ describe('open and save', () => {
 
   test('save without a path, then with one; the status stays after typing', async () => {
     const page = await start();
-    await page.fill('#editor', 'hello');
+    await setEditorText(page, 'hello');
     await page.click('#save');
     await resolveNext(page, record('C:\\notes\\new.md', 'hello'));
     await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
     expect(await visibleState(page)).toMatchObject({ label: 'C:\\notes\\new.md', count: '5 字符' });
-    await page.type('#editor', '!');
+    await typeInEditor(page, '!');
     expect(await visibleState(page)).toMatchObject({ label: 'C:\\notes\\new.md *', status: '已保存' });
     await page.click('#save');
     await resolveNext(page, record('C:\\notes\\new.md', 'hello!'));
@@ -310,13 +318,13 @@ describe('open and save', () => {
 
   test('text typed while a save is under way stays marked', async () => {
     const page = await start();
-    await page.fill('#editor', 'draft');
+    await setEditorText(page, 'draft');
     await page.click('#save');
-    await page.type('#editor', ' more');
+    await typeInEditor(page, ' more');
     await resolveNext(page, record('C:\\notes\\d.md', 'draft'));
     await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
     expect((await visibleState(page)).label).toBe('C:\\notes\\d.md *');
-    await page.fill('#editor', 'draft');
+    await setEditorText(page, 'draft');
     expect((await visibleState(page)).label).toBe('C:\\notes\\d.md');
   });
 
@@ -330,7 +338,7 @@ describe('open and save', () => {
   ];
   test.each(shortcuts)('%s saves and suppresses the default', async (row, mode, key) => {
     const page = await start();
-    await page.fill('#editor', '# Doc\n\n![a](a.png)');
+    await setEditorText(page, '# Doc\n\n![a](a.png)');
     if (mode === 'read') await page.click('#toggle');
     await page.evaluate(() => {
       window.addEventListener('keydown', (event) => { window.lastKeyPrevented = event.defaultPrevented; });
@@ -373,7 +381,7 @@ describe('open and save', () => {
     await resolveNext(page, record('C:\\notes\\a.md', 'text'));
     await page.waitForFunction(() => document.getElementById('editor').hidden);
     await page.click('#toggle');
-    await page.type('#editor', ' more');
+    await typeInEditor(page, ' more');
     const before = await visibleState(page);
     await page.click(button);
     if (outcome === 'resolve') await resolveNext(page, value);
@@ -409,7 +417,7 @@ describe('open and save', () => {
       editorHidden: false, previewHidden: true, editor: '',
     });
     expect(view.preview).toContain('some text');
-    expect(await page.evaluate(() => document.activeElement.id)).toBe('editor');
+    expect(await editorHasFocus(page)).toBe(true);
   });
 });
 
@@ -477,7 +485,7 @@ describe('local images', () => {
 
   test('a document without a path asks for no image', async () => {
     const page = await start();
-    await page.fill('#editor', '![a](C:/pics/a.png)\n\n![b](b.png)');
+    await setEditorText(page, '![a](C:/pics/a.png)\n\n![b](b.png)');
     await page.click('#toggle');
     await settled(page);
     expect(await calls(page)).toEqual([]);
@@ -531,7 +539,7 @@ describe('links in the preview', () => {
 describe('outside the shell', () => {
   test.each([['#open'], ['#save']])('%s shows the preview notice and changes nothing else', async (button) => {
     const page = await start({ host: false });
-    await page.fill('#editor', 'text');
+    await setEditorText(page, 'text');
     const before = await visibleState(page);
     await page.click(button);
     await page.waitForFunction(() => document.getElementById('status').textContent !== '就绪');
