@@ -92,19 +92,28 @@ Answer run_read_image_data(const json& args, const DocumentCommands& commands) {
   return resolve_with_string(data_url.value());
 }
 
+Answer run_take_launch_document(const DocumentCommands& commands) {
+  if (!commands.take_launch_document) return Answer{true, "null"};
+  return encode(commands.take_launch_document());
+}
+
 }  // namespace
 
-DocumentCommands DocumentCommands::from_document_module() {
+DocumentCommands DocumentCommands::from_document_module(std::optional<std::string> launch_path) {
   return DocumentCommands{documents::open_document, documents::save_document,
-                          documents::read_image_data};
+                          documents::read_image_data,
+                          take_launch_document_once(std::move(launch_path))};
 }
 
 std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
                                      const DocumentCommands& commands) noexcept {
-  enum class Command { open_document, save_document, read_image_data };
+  enum class Command { open_document, save_document, read_image_data, take_launch_document };
   std::optional<Command> command;
   // Length first: most names are rejected without comparing bytes.
   switch (name.size()) {
+    case 20:
+      if (name == "take_launch_document") command = Command::take_launch_document;
+      break;
     case 15:
       if (name == "read_image_data") command = Command::read_image_data;
       break;
@@ -126,6 +135,7 @@ std::optional<Answer> handle_command(std::string_view name, const json& args, Fi
       case Command::open_document: return run_open_document(args, dialogs, commands);
       case Command::save_document: return run_save_document(args, dialogs, commands);
       case Command::read_image_data: return run_read_image_data(args, commands);
+      case Command::take_launch_document: return run_take_launch_document(commands);
     }
   } catch (...) {
     // Typically bad_alloc on a huge answer. Building the message may fail

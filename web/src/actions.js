@@ -1,5 +1,5 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
-import { callCommand } from './bridge.js';
+import { callCommand, hasHostBridge } from './bridge.js';
 import { loadPreviewImages } from './images.js';
 import { markdownRenderer } from './render.js';
 import { elements, state } from './state.js';
@@ -7,6 +7,7 @@ import { elements, state } from './state.js';
 const NO_FILE_LABEL = '未打开文件';
 const UNSAVED_MARKER = ' *';
 const SAVED_STATUS = '已保存';
+const OPEN_FAILED_STATUS = '打开失败：';
 
 // Writes a text only when it changed, so an idle label costs no relayout.
 function showText(node, text) {
@@ -69,10 +70,28 @@ export function toggleMode() {
 export async function openDocument() {
   const document = await callCommand('open_document');
   if (document == null) return;
+  showOpenedDocument(document);
+}
+
+function showOpenedDocument(document) {
   state.path = document.path;
   state.savedText = document.text;
   elements.editor.value = document.text;
   setMode('read');
+}
+
+// A file handed to the program at start ("Open With") shows as Open shows
+// it; one that cannot be opened leaves the empty document and says why.
+export async function openLaunchDocument() {
+  if (!hasHostBridge()) return;
+  let document;
+  try {
+    document = await callCommand('take_launch_document');
+  } catch (error) {
+    elements.status.textContent = OPEN_FAILED_STATUS + error;
+    return;
+  }
+  if (document != null) showOpenedDocument(document);
 }
 
 export async function saveDocument() {

@@ -1,12 +1,14 @@
 // Start-up: renderer and state come with their modules; then the element
-// tree, the handlers and the first view of the empty document.
+// tree, the handlers and the first view of the empty document, then the
+// file the program was started with, if any.
 import './styles.css';
 import './render.js';
 import { lookUpElements } from './state.js';
 import { writeShell } from './shell.js';
-import { attachHandlers, refreshView } from './actions.js';
+import { attachHandlers, openLaunchDocument, refreshView } from './actions.js';
 
 writeShell(document.getElementById('app'));
 lookUpElements();
 attachHandlers();
 refreshView();
+openLaunchDocument();
