@@ -185,9 +185,11 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
   if (!builder.commands()) return fail("no command handler was installed");
   // The application id names the window's class (X11 WM_CLASS, Wayland
   // app id), so the desktop pairs the window with its launcher and icon.
+  // GTK's start-up sets the class to the name with a capital first letter,
+  // so the class is set after it.
   g_set_prgname(context.package.identifier.c_str());
-  gdk_set_program_class(context.package.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  gdk_set_program_class(context.package.identifier.c_str());
   g_set_application_name(context.package.product_name.c_str());
   gtk_window_set_default_icon_name(context.package.identifier.c_str());
 
