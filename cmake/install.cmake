@@ -40,3 +40,5 @@ foreach(size IN LISTS QUILLMERE_ICON_SIZES)
   install(FILES ${icon} DESTINATION ${hicolor}/${size}x${size}/apps RENAME ${QUILLMERE_APP_ID}.png)
 endforeach()
 add_custom_target(launcher_icons ALL DEPENDS ${rendered_icons})
+# Whoever builds the program can package it: CPack builds nothing itself.
+add_dependencies(quillmere launcher_icons)

@@ -1,6 +1,7 @@
-# The Debian package: `cpack -G DEB` in the build folder (or the `package`
-# target) writes quillmere_<version>_<arch>.deb from the install rules.
-# Its Depends come from the program's shared libraries (dpkg-shlibdeps).
+# The Debian package: the `deb` target builds what it holds and writes
+# quillmere_<version>_<arch>.deb into the build folder; `cpack -G DEB` there
+# packages what is already built. Its Depends come from the program's shared
+# libraries (dpkg-shlibdeps).
 include(${CMAKE_CURRENT_LIST_DIR}/identity.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
@@ -25,3 +26,10 @@ encoding, edits them as plain text, renders Markdown with highlighted code
 and local pictures in a read mode, and saves as UTF-8 by atomic replacement.")
 
 include(CPack)
+
+add_custom_target(deb
+  COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS quillmere
+  COMMENT "Packaging quillmere_${QUILLMERE_VERSION} for Debian"
+  VERBATIM)
