@@ -42,3 +42,15 @@ endforeach()
 add_custom_target(launcher_icons ALL DEPENDS ${rendered_icons})
 # Whoever builds the program can package it: CPack builds nothing itself.
 add_dependencies(quillmere launcher_icons)
+
+# Every size side by side at its own scale, to look at:
+#   cmake --build <dir> --target launcher_icon_sheet   -> <dir>/launcher-icons.png
+find_program(MONTAGE montage)
+if(MONTAGE)
+  add_custom_target(launcher_icon_sheet
+    COMMAND ${MONTAGE} -background "#d8d8d8" -gravity south -geometry +12+12 -tile x1
+            ${rendered_icons} ${CMAKE_BINARY_DIR}/launcher-icons.png
+    DEPENDS ${rendered_icons}
+    COMMENT "Laying the launcher icons side by side in launcher-icons.png"
+    VERBATIM)
+endif()
