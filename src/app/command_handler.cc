@@ -100,19 +100,37 @@ Answer run_open_document_link(const json& args, const DocumentCommands& commands
   return Answer{true, "null"};
 }
 
+Answer run_take_launch_document(const DocumentCommands& commands) {
+  if (!commands.take_launch_document) return Answer{true, "null"};
+  return encode(commands.take_launch_document());
+}
+
 }  // namespace
 
-DocumentCommands DocumentCommands::from_document_module() {
-  return DocumentCommands{documents::open_document, documents::save_document,
-                          documents::read_image_data};
+DocumentCommands DocumentCommands::from_document_module(std::optional<std::string> launch_path) {
+  DocumentCommands commands;
+  commands.open_document = documents::open_document;
+  commands.save_document = documents::save_document;
+  commands.read_image_data = documents::read_image_data;
+  commands.take_launch_document = take_launch_document_once(std::move(launch_path));
+  return commands;
 }
 
 std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
                                      const DocumentCommands& commands) noexcept {
-  enum class Command { open_document, save_document, read_image_data, open_document_link };
+  enum class Command {
+    open_document,
+    save_document,
+    read_image_data,
+    open_document_link,
+    take_launch_document
+  };
   std::optional<Command> command;
   // Length first: most names are rejected without comparing bytes.
   switch (name.size()) {
+    case 20:
+      if (name == "take_launch_document") command = Command::take_launch_document;
+      break;
     case 15:
       if (name == "read_image_data") command = Command::read_image_data;
       break;
@@ -140,6 +158,7 @@ std::optional<Answer> handle_command(std::string_view name, const json& args, Fi
       case Command::save_document: return run_save_document(args, dialogs, commands);
       case Command::read_image_data: return run_read_image_data(args, commands);
       case Command::open_document_link: return run_open_document_link(args, commands);
+      case Command::take_launch_document: return run_take_launch_document(commands);
     }
   } catch (...) {
     // Typically bad_alloc on a huge answer. Building the message may fail

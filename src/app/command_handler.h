@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/launch_document.h"
 #include "core/result.h"
 #include "documents/document_record.h"
 #include "platform/file_dialogs.h"
@@ -32,8 +33,11 @@ struct DocumentCommands {
   // Set by the platform, which owns the desktop's handlers; without it the
   // command is not offered.
   std::function<Status(const std::string&)> open_document_link;
+  // The document named on the command line, once; unset answers nothing.
+  TakeLaunchDocument take_launch_document;
 
-  static DocumentCommands from_document_module();
+  static DocumentCommands from_document_module(
+      std::optional<std::string> launch_path = std::nullopt);
 };
 
 // Handles one call. Nothing when `name` is not an application command (the

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "app/application_builder.h"
+#include "app/command_line.h"
 #include "app/startup_context.h"
 #include "platform/gtk/shell.h"
 
@@ -19,10 +22,39 @@ constexpr int kStartupFailed = 101;
   std::_Exit(kStartupFailed);
 }
 
-[[noreturn]] void start(gtk::ShellOptions options) {
+#ifdef QUILLMERE_AUTOMATION
+constexpr bool kAutomationAllowed = true;
+#else
+constexpr bool kAutomationAllowed = false;
+#endif
+
+// What --version and --help print comes from the compiled-in identity.
+[[noreturn]] void print_and_exit(CommandLine::Action action) {
+  Result<AppConfig> config = parse_configuration(compiled_configuration());
+  if (!config) fail_startup("the compiled-in configuration is damaged: " + config.error());
+  const PackageInfo& package = config.value().package;
+  std::string text = action == CommandLine::Action::show_version
+                         ? version_line(package.product_name, package.version) + "\n"
+                         : usage_text(package.product_name, package.description);
+  std::fputs(text.c_str(), stdout);
+  std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+}
+
+// A relative file is taken from the folder the program was started in.
+std::optional<std::string> launch_path(const std::optional<std::string>& file) {
+  if (!file) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  // Without a current folder a relative name stays relative, and Open's
+  // path rules refuse it with their usual message.
+  if (error) return file;
+  return absolute_path(*file, here.native());
+}
+
+[[noreturn]] void start(gtk::ShellOptions options, std::optional<std::string> launch_file) {
   ApplicationBuilder builder;
   builder.add_service(gtk::file_dialog_service());
-  builder.set_command_handler(DocumentCommands::from_document_module());
+  builder.set_command_handler(DocumentCommands::from_document_module(std::move(launch_file)));
 
   std::optional<Result<StartupContext>> context =
       build_startup_context_on_own_thread(embedded_page_assets());
@@ -39,10 +71,21 @@ constexpr int kStartupFailed = 101;
 
 }  // namespace
 
-void run_application() { start(gtk::ShellOptions{}); }
-
-#ifdef QUILLMERE_AUTOMATION
-void run_application(bool automation) { start(gtk::ShellOptions{automation}); }
-#endif
+void run_application(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine line = parse_command_line(arguments, kAutomationAllowed);
+  switch (line.action) {
+    case CommandLine::Action::refuse:
+      std::fprintf(stderr, "quillmere: %s\nTry 'quillmere --help' for more information.\n",
+                   line.error.c_str());
+      std::exit(kUsageError);
+    case CommandLine::Action::show_version:
+    case CommandLine::Action::show_help:
+      print_and_exit(line.action);
+    case CommandLine::Action::run:
+      break;
+  }
+  start(gtk::ShellOptions{line.automation}, launch_path(line.file));
+}
 
 }  // namespace quillmere::app

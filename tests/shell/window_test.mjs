@@ -6,7 +6,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { check, equal, findWindow, waitFor, windowSize } from './driver.mjs';
 
 const [program, closeWindow] = process.argv.slice(2);
-const app = spawn(program, ['--automation'], { stdio: ['ignore', 'inherit', 'inherit'] });
+const app = spawn(program, [], { stdio: ['ignore', 'inherit', 'inherit'] });
 const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));
 
 const id = await waitFor(() => findWindow('Quillmere'), 'a window titled Quillmere');

@@ -1,4 +1,5 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
+import { hasHostBridge } from './bridge.js';
 import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
 import { loadPreviewImages } from './images.js';
 import { markdownRenderer } from './render.js';
@@ -68,9 +69,21 @@ export function toggleMode() {
 export async function openDocument() {
   const document = await callOrSay(OPEN_FAILED, 'open_document');
   if (document == null) return;
+  showOpenedDocument(document);
+}
+
+function showOpenedDocument(document) {
   state.path = document.path;
   elements.editor.load(document.text);
   setMode('read');
+}
+
+// A file handed to the program at start ("Open With") shows as Open shows
+// it; one that cannot be opened leaves the empty document and says why.
+export async function openLaunchDocument() {
+  if (!hasHostBridge()) return;
+  const document = await callOrSay(OPEN_FAILED, 'take_launch_document');
+  if (document != null) showOpenedDocument(document);
 }
 
 export async function saveDocument() {

@@ -9,6 +9,11 @@ function hostBridge() {
   return typeof window === 'undefined' ? undefined : window.quillmereHost;
 }
 
+// False in an ordinary browser, where no command can reach the native side.
+export function hasHostBridge() {
+  return hostBridge() !== undefined;
+}
+
 // Sends one command over the host bridge; settles as the bridge's promise does.
 // Expects the bridge to be present.
 export async function invokeCommand(name, args = {}, options) {

@@ -174,9 +174,14 @@ bool create_window(State& state) {
   gtk_window_set_decorated(window, config.decorated);
   gtk_window_set_deletable(window, config.closable);
   if (config.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  GdkPixbuf* icon = icon_pixbuf(state.context.icon);
-  gtk_window_set_icon(window, icon);
-  g_object_unref(icon);
+  // Installed, the icon theme holds every size; from the build folder only
+  // the built-in 16 x 16 pixels are at hand.
+  if (!gtk_icon_theme_has_icon(gtk_icon_theme_get_default(),
+                               state.context.package.identifier.c_str())) {
+    GdkPixbuf* icon = icon_pixbuf(state.context.icon);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  }
   gtk_widget_set_size_request(GTK_WIDGET(state.view), config.min_width, config.min_height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
 
@@ -224,9 +229,15 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
                                                        ShellOptions options) {
   if (context.config.windows.empty()) return fail("the configuration has no window");
   if (!builder.commands()) return fail("no command handler was installed");
+  // The application id names the window's class (X11 WM_CLASS, Wayland
+  // app id), so the desktop pairs the window with its launcher and icon.
+  // GTK's start-up sets the class to the name with a capital first letter,
+  // so the class is set after it.
+  g_set_prgname(context.package.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  g_set_prgname(context.package.package_name.c_str());
+  gdk_set_program_class(context.package.identifier.c_str());
   g_set_application_name(context.package.product_name.c_str());
+  gtk_window_set_default_icon_name(context.package.identifier.c_str());
 
   auto state = std::make_unique<State>();
   state->builder = std::move(builder);

@@ -70,14 +70,15 @@ export class App {
   }
 
   // Starts a driver on a free port and the program through it, then waits
-  // for the page to be written.
-  static async start() {
+  // for the page to be written. `args` go to the program after its own
+  // --automation (a file to open, as "Open With" gives one).
+  static async start({ args = [] } = {}) {
     const port = await freePort();
     const driver = startProcess('WebKitWebDriver', [`--port=${port}`, '--replace-on-new-session']);
     const baseUrl = `http://127.0.0.1:${port}`;
     await waitFor('WebKitWebDriver to listen', () => driverReady(baseUrl));
     const session = await Session.create(baseUrl, {
-      'webkitgtk:browserOptions': { binary: testProgram(), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: testProgram(), args: ['--automation', ...args] },
     });
     const app = new App(session, driver);
     await waitFor('the page to show its toolbar', () => app.session.execute(

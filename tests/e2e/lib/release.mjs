@@ -14,12 +14,14 @@ const run = promisify(execFile);
 const tools = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../tools');
 const PYTHON = '/usr/bin/python3'; // Debian's, which has the gi bindings
 
-export async function startRelease() {
+// `program`, `args`, `cwd` and `env` (added to this process's) start another
+// build of the program, such as the packaged one, or name a file to open.
+export async function startRelease({ program: file = releaseProgram(), args = [], cwd, env: extra } = {}) {
   // The accessibility bridge must be on for the accessibility checks.
-  const env = { ...process.env };
+  const env = { ...process.env, ...extra };
   delete env.NO_AT_BRIDGE;
   delete env.GTK_A11Y;
-  const program = startProcess(releaseProgram(), [], { env });
+  const program = startProcess(file, args, { env, cwd });
   const windowId = await waitFor('the main window to show', async () => {
     if (program.exitCode !== null) throw new Error(`the program ended early: ${program.output}`);
     try {

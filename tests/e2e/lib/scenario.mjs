@@ -42,8 +42,8 @@ export async function scenario(name, body, { limitMs = WATCHDOG_MS } = {}) {
   process.on('unhandledRejection', (reason) => { stray = stray || reason; });
   folder = makeFolder();
   const apps = [];
-  const startApp = async () => {
-    const app = await App.start();
+  const startApp = async (options) => {
+    const app = await App.start(options);
     apps.push(app);
     return app;
   };

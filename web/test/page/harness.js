@@ -95,12 +95,19 @@ export async function launchChromium() {
 
 // Installed before the page's script. Every call is recorded; a call is
 // answered by a rule in `__host.rules` if one is set for its command, else it
-// waits in `__host.pending` until the test settles it.
-function installHostDouble() {
-  const host = { calls: [], pending: [], rules: {} };
+// waits in `__host.pending` until the test settles it. The page's start-up
+// question for a file the program was started with is answered null, as by
+// a program started without one, and only counted in `__host.launchCalls`;
+// with `holdLaunch` it is recorded and waits like any other call.
+function installHostDouble({ holdLaunch = false } = {}) {
+  const host = { calls: [], pending: [], rules: {}, launchCalls: 0 };
   window.__host = host;
   window.quillmereHost = {
     invoke(name, args, options) {
+      if (name === 'take_launch_document' && !holdLaunch) {
+        host.launchCalls += 1;
+        return Promise.resolve(null);
+      }
       return new Promise((resolveCall, rejectCall) => {
         const call = {
           name,
@@ -119,13 +126,14 @@ function installHostDouble() {
 }
 
 // Opens the page; with `host` false the bridge is absent, as in a browser.
-export async function openPage(context, origin, { host = true } = {}) {
+// `holdLaunch` leaves the start-up question for the test to settle.
+export async function openPage(context, origin, { host = true, holdLaunch = false } = {}) {
   const page = await context.newPage();
   const problems = [];
   // Uncaught exceptions and unhandled rejections; failed resource loads
   // (images the policy refuses, a missing favicon) are not faults.
   page.on('pageerror', (error) => problems.push(error.message));
-  if (host) await page.addInitScript(installHostDouble);
+  if (host) await page.addInitScript(installHostDouble, { holdLaunch });
   await page.goto(origin + '/');
   await page.waitForSelector('#editor');
   return { page, problems };

@@ -550,6 +550,41 @@ describe('outside the shell', () => {
   });
 });
 
+describe('a file given at start', () => {
+  const START = {
+    label: '未打开文件', status: '就绪', count: '0 字符', toggle: '阅读',
+    editorHidden: false, previewHidden: true, editor: '', preview: '',
+  };
+
+  test('the page asks once and shows the file as Open shows it', async () => {
+    const page = await start({ holdLaunch: true });
+    expect(await calls(page)).toEqual([{ name: 'take_launch_document', args: {}, hasOptions: false }]);
+    await resolveNext(page, record('/home/ann/笔记.md', '# Hi\r\n'));
+    await page.waitForFunction(() => document.getElementById('toggle').textContent === '编辑');
+    expect(await visibleState(page)).toEqual({
+      label: '/home/ann/笔记.md *', status: '就绪', count: '5 字符', toggle: '编辑',
+      editorHidden: true, previewHidden: false, editor: '# Hi\n', preview: '<h1>Hi</h1>\n',
+    });
+    expect(await calls(page)).toHaveLength(1);
+  });
+
+  test('a file that cannot be opened leaves the empty document and says why', async () => {
+    const page = await start({ holdLaunch: true });
+    await rejectNext(page, 'No such file or directory (os error 2)');
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '就绪');
+    expect(await visibleState(page)).toEqual({
+      ...START, status: '打开失败：No such file or directory (os error 2)',
+    });
+  });
+
+  test('without a file the start view stays; the question is asked once', async () => {
+    const page = await start();
+    await settled(page);
+    expect(await visibleState(page)).toEqual(START);
+    expect(await page.evaluate(() => window.__host.launchCalls)).toBe(1);
+  });
+});
+
 describe('content-security policy', () => {
   test('the page runs under it while inline scripts and eval do not', async () => {
     const page = await start();
