@@ -36,6 +36,7 @@ add_library(quillmere_commands STATIC
   ${CMAKE_SOURCE_DIR}/src/app/command_handler.cc
   ${CMAKE_SOURCE_DIR}/src/app/configuration.cc
   ${CMAKE_SOURCE_DIR}/src/app/json_text.cc
+  ${CMAKE_SOURCE_DIR}/src/app/launch_document.cc
   ${quillmere_app_generated}/configuration_text.cc)
 target_link_libraries(quillmere_commands
   PUBLIC quillmere_core quillmere_documents nlohmann_json::nlohmann_json
