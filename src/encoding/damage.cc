@@ -1,5 +1,7 @@
 #include "encoding/damage.h"
 
+#include <algorithm>
+
 namespace quillmere::encoding {
 
 bool is_double_byte(Encoding encoding) noexcept {
@@ -27,7 +29,8 @@ bool reads_as_damaged_text(const Decoded& decoded) noexcept {
   if (decoded.replacements == 0) return false;
   // Every replacement is itself one non-ASCII character of the text.
   size_t well_formed = non_ascii_characters(decoded.text) - decoded.replacements;
-  return well_formed >= kWellFormedPerDamage * decoded.replacements;
+  const size_t faults = decoded.replacements;
+  return well_formed >= faults * std::min(faults, kWellFormedPerDamage);
 }
 
 }  // namespace quillmere::encoding
