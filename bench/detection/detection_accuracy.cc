@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/damage.h"
 #include "encoding/decode_document.h"
 #include "encoding/detect_uchardet.h"
 #include "encoding/detector.h"
@@ -225,11 +226,16 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     enc::DecodedText opened = enc::decode_document(big);
     double open_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // What asking "damaged UTF-8?" adds before detection.
+    start = std::chrono::steady_clock::now();
+    bool damaged_utf8 = enc::reads_as_damaged_utf8(big);
+    double damage_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.0f MB of %s: detect_encoding %.0f MB/s (answer %s), of which uchardet alone "
-                "%.0f MB/s; decode_document %.0f MB/s\n",
+                "%.0f MB/s; decode_document %.0f MB/s, of which the damaged-UTF-8 check %.1f ms "
+                "(%s)\n",
                 big.size() / 1e6, name, big.size() / detect_seconds / 1e6,
                 std::string(enc::encoding_name(detected)).c_str(), big.size() / uchardet_seconds / 1e6,
-                big.size() / open_seconds / 1e6);
+                big.size() / open_seconds / 1e6, damage_seconds * 1e3, damaged_utf8 ? "yes" : "no");
   }
   std::printf("\nmistakes (expected -> label given):\n");
   for (const auto& [what, count] : mistakes) std::printf("  %-40s %ld\n", what.c_str(), count);

@@ -27,6 +27,10 @@ size_t non_ascii_characters(std::string_view text) noexcept;
 // are a sign of another encoding.
 bool reads_as_damaged_text(const Decoded& decoded) noexcept;
 
+// The same test for `bytes` read as UTF-8, made without decoding them; a
+// legacy file fails it after a small part of its bytes.
+bool reads_as_damaged_utf8(std::string_view bytes) noexcept;
+
 // Measured on the detection corpus (16,560 legacy samples): legacy text
 // read as UTF-8 meets that bar in none, while UTF-8 with one fault meets
 // it whenever any other non-ASCII character is left. Among double-byte

@@ -44,9 +44,7 @@ DecodedText decode_document(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return {std::string(bytes), "UTF-8"};
   // A byte lost or added in a UTF-8 file leaves it UTF-8; no legacy
   // encoding reads as well-formed UTF-8 with so few faults.
-  if (Decoded utf8 = decode_utf8(bytes); reads_as_damaged_text(utf8)) {
-    return labelled(std::move(utf8), "UTF-8");
-  }
+  if (reads_as_damaged_utf8(bytes)) return labelled(decode_utf8(bytes), "UTF-8");
   Detection detection = detect_and_decode(bytes);
   if (detection.whole) return settle(bytes, detection.encoding, std::move(*detection.whole));
   return decode_with_guess(bytes, detection.encoding);
