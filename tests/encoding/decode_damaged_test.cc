@@ -4,6 +4,9 @@
 // one U+FFFD at the fault.
 #include "encoding/decode_document.h"
 
+#include "encoding/damage.h"
+#include "encoding/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -184,6 +187,33 @@ TEST(DecodeDamaged, CountsOnlyTheReplacementsDecodingMade) {
     const DecodedText decoded = decode_document(c.bytes);
     EXPECT_EQ(decoded.encoding, c.encoding) << c.name;
     EXPECT_EQ(decoded.undecodable, c.undecodable) << c.name;
+  }
+}
+
+TEST(DecodeDamaged, EachFurtherFaultAsksForMoreWellFormedCharacters) {
+  const auto repeat = [](std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::string e = "\xC3\xA9";  // é
+  const std::string fault = "\xFF";
+  struct Case {
+    int well_formed;
+    int faults;
+    bool damage;
+  };
+  const Case cases[] = {
+      {0, 1, false}, {1, 1, true},  {3, 2, false},  {4, 2, true},    {8, 3, false},
+      {9, 3, true},  {0, 0, false}, {255, 16, false}, {256, 16, true}, {639, 40, false},
+      {640, 40, true},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = repeat(e, c.well_formed) + "x" + repeat(fault + "x", c.faults);
+    const std::string what = std::to_string(c.well_formed) + " well-formed, " +
+                             std::to_string(c.faults) + " faults";
+    EXPECT_EQ(reads_as_damaged_utf8(bytes), c.damage) << what;
+    EXPECT_EQ(reads_as_damaged_text(decode_utf8(bytes)), c.damage) << what;
   }
 }
 
