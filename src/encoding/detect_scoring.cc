@@ -172,8 +172,9 @@ Histogram histogram_of(std::string_view text) {
 // What each malformed sequence in a damaged double-byte reading costs,
 // beyond the U+FFFD it leaves, which no language writes either. On the
 // detection corpus 100 already let Persian windows-1256 text read as
-// damaged GBK or EUC-KR; 150 keeps every clean result and loses damaged
-// files only where they hold a few CJK characters among ASCII.
+// damaged GBK or EUC-KR; 150 keeps the clean results (one 30-byte sample
+// in 16,551 lost) and loses damaged files only where they hold a few CJK
+// characters among ASCII.
 constexpr long kDamageCost = 150;
 
 // An encoding no language table speaks for is read against all of them,
