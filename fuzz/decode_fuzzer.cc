@@ -39,11 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DecodedText document = decode_document(bytes);
     check(is_valid_utf8(document.text));
     check(is_document_label(document.encoding));
+    // Every undecodable place is a U+FFFD of the text.
+    size_t replacements = 0;
+    for (size_t at = document.text.find("\xEF\xBF\xBD"); at != std::string::npos;
+         at = document.text.find("\xEF\xBF\xBD", at + 3)) {
+      ++replacements;
+    }
+    check(document.undecodable <= replacements);
     return 0;
   }
   const auto encoding = static_cast<Encoding>(selector);
   const Decoded decoded = decode(encoding, bytes);
   check(is_valid_utf8(decoded.text));
+  check(decoded.replaced == (decoded.replacements > 0));
   if (encoding == Encoding::kUtf8) {
     const bool valid = is_valid_utf8(bytes);
     check(decoded.replaced == !valid);

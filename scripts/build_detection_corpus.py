@@ -10,6 +10,11 @@ original text and the encoded bytes in hex. Only samples that are not valid
 UTF-8 are kept. Output is deterministic for a given set of installed
 translations.
 
+Damaged samples follow the clean ones: UTF-8 and double-byte text with one
+fault (a character cut short, a stray byte, a bad trail byte) at its start,
+middle or end. They carry "damage" (what and where) and "want", the text
+with U+FFFD at the fault, which is what opening them should give.
+
 The corpus and the model read disjoint sets of translation domains, so the
 benchmark never scores text the model was built from.
 """
@@ -263,7 +268,121 @@ def build_corpus(out_path):
                         }, ensure_ascii=False) + "\n")
                         made += 1
                         count += 1
-    print("wrote %d samples to %s" % (count, out_path))
+        damaged = write_damaged(out)
+    print("wrote %d samples and %d damaged samples to %s" % (count, damaged, out_path))
+
+
+# Damaged samples: UTF-8 text in these languages, and the double-byte
+# encodings; per language, encoding, length, fault and place.
+DAMAGED_UTF8_LANGUAGES = [
+    "zh_CN", "zh_TW", "ja", "ko", "ru", "uk", "bg", "el", "he", "ar", "th",
+    "vi", "fr", "de", "es", "pt", "pl", "cs", "hu", "tr", "lt", "ro",
+]
+DAMAGED_DOUBLE_BYTE = [("zh_CN", "gbk", "GBK"), ("zh_CN", "gb18030", "gb18030"),
+                       ("zh_TW", "big5", "Big5"), ("ja", "shift_jis", "Shift_JIS"),
+                       ("ja", "euc_jp", "EUC-JP"), ("ko", "euc_kr", "EUC-KR")]
+DAMAGE_KINDS = ["cut", "stray", "trail"]
+DAMAGE_PLACES = {"start": (0.0, 0.2), "middle": (0.4, 0.6), "end": (0.8, 1.0)}
+UTF8_DAMAGED_PER_CELL = max(1, SAMPLES_PER_BUCKET // 12)
+DOUBLE_BYTE_DAMAGED_PER_CELL = 4 * UTF8_DAMAGED_PER_CELL
+# What a bad trail byte is replaced by: ASCII that no double-byte encoding
+# takes as a trail, and no digit (gb18030 reads those as four-byte forms).
+BAD_TRAILS = b" !,.:;()-?"
+
+
+def damage(text, codec, kind, place, rng):
+    """`text` encoded with one fault of `kind` at `place`, and the text a
+    decoder should give back; None when the text has no spot for it."""
+    pieces = [ch.encode(codec) for ch in text]
+    lo, hi = DAMAGE_PLACES[place]
+    n = len(pieces)
+
+    def spots(fits):
+        every = [i for i in range(n) if fits(i)]
+        near = [i for i in every if lo * n <= i <= hi * n]
+        return near or every
+
+    def followed_by_low_ascii(i):
+        # In a double-byte encoding only a byte below 0x40 after a lost or
+        # bad trail keeps the fault to one character.
+        return codec == "utf-8" or (i + 1 < n and pieces[i + 1][0] < 0x40)
+
+    multi = lambda i: len(pieces[i]) > 1
+    if kind == "cut" and place == "end":
+        # An interrupted copy: the file ends inside a character.
+        candidates = spots(multi)
+        if not candidates:
+            return None
+        i = max(candidates)
+        return b"".join(pieces[:i]) + pieces[i][:-1], text[:i] + "\ufffd"
+    if kind == "cut":
+        candidates = spots(lambda i: multi(i) and followed_by_low_ascii(i))
+        if not candidates:
+            return None
+        i = rng.choice(candidates)
+        return (b"".join(pieces[:i]) + pieces[i][:-1] + b"".join(pieces[i + 1:]),
+                text[:i] + "\ufffd" + text[i + 1:])
+    if kind == "trail":
+        candidates = spots(multi)
+        if not candidates:
+            return None
+        i = rng.choice(candidates)
+        bad = bytes([rng.choice(BAD_TRAILS)])
+        return (b"".join(pieces[:i]) + pieces[i][:-1] + bad + b"".join(pieces[i + 1:]),
+                text[:i] + "\ufffd" + bad.decode("ascii") + text[i + 1:])
+    # A stray byte: the lead byte of a character of the text, put before a
+    # character that cannot complete it.
+    leads = [p[0] for p in pieces if len(p) > 1]
+    candidates = spots(lambda i: pieces[i][0] < (0x80 if codec == "utf-8" else 0x40)
+                       or (codec == "utf-8" and multi(i)))
+    if not leads or not candidates:
+        return None
+    i = rng.choice(candidates)
+    stray = bytes([rng.choice(leads)])
+    return (b"".join(pieces[:i]) + stray + b"".join(pieces[i:]),
+            text[:i] + "\ufffd" + text[i:])
+
+
+def damaged_cells():
+    """(language, Python codec, WHATWG name, samples per cell)."""
+    for language in DAMAGED_UTF8_LANGUAGES:
+        yield language, "utf-8", "UTF-8", UTF8_DAMAGED_PER_CELL
+    for language, codec, name in DAMAGED_DOUBLE_BYTE:
+        yield language, codec, name, DOUBLE_BYTE_DAMAGED_PER_CELL
+
+
+def write_damaged(out):
+    # A generator of its own, so the clean samples stay as they were.
+    rng = random.Random(20261216)
+    count = 0
+    for language, codec, name, per_cell in damaged_cells():
+        folders = LANGUAGES[language][0]
+        pool = [e for e in (encodable(t, codec) for t in messages(folders, corpus_domains)) if e]
+        # Text with no character beyond ASCII has no fault to show.
+        pool = [e for e in pool if len(e[1]) > len(e[0])]
+        if len(pool) < 20:
+            continue
+        rng.shuffle(pool)
+        for target in LENGTHS:
+            for kind in DAMAGE_KINDS:
+                for place in DAMAGE_PLACES:
+                    made = attempts = 0
+                    while made < per_cell and attempts < per_cell * 20:
+                        attempts += 1
+                        markdown = made % 2 == 1
+                        text, _ = build_sample(pool, codec, target, markdown, rng)
+                        damaged = damage(text, codec, kind, place, rng)
+                        if damaged is None:
+                            continue
+                        data, want = damaged
+                        out.write(json.dumps({
+                            "encoding": name, "language": language, "length": target,
+                            "markdown": markdown, "text": text, "hex": data.hex(),
+                            "damage": kind + "@" + place, "want": want,
+                        }, ensure_ascii=False) + "\n")
+                        made += 1
+                        count += 1
+    return count
 
 
 # Model: per language, the cost (-log probability, in tenths of a nat) of

@@ -1,7 +1,9 @@
 // Accuracy of encoding detection over text in many languages and legacy
 // encodings: a sample counts as right when opening it gives back exactly
-// the original text. Reads the corpus that scripts/build_detection_corpus.py
-// writes.
+// the original text. Damaged samples count as right when they open as
+// their own text, U+FFFD standing at the fault, under the label their
+// encoding's damage gets. Reads the corpus that
+// scripts/build_detection_corpus.py writes.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/damage.h"
 #include "encoding/decode_document.h"
 #include "encoding/detect_uchardet.h"
 #include "encoding/detector.h"
@@ -27,6 +30,8 @@ struct Sample {
   bool markdown = false;
   std::string text;
   std::string bytes;
+  std::string damage;  // "kind@place"; empty for a clean sample
+  std::string want;    // what a damaged sample should open as
 };
 
 std::string from_hex(const std::string& hex) {
@@ -50,6 +55,62 @@ enc::Encoding uchardet_with_mapping(std::string_view bytes) {
   return enc::encoding_for_uchardet_name(enc::uchardet_guess(bytes)).value_or(enc::Encoding::kGbk);
 }
 
+// The label a damaged file of `encoding` opens under: GBK and gb18030 get
+// the "GBK fallback"; every other encoding keeps its name.
+std::string damaged_label(const std::string& encoding) {
+  return encoding == "GBK" || encoding == "gb18030" ? "GBK fallback" : encoding;
+}
+
+void report_damaged(const std::vector<Sample>& damaged, bool verbose) {
+  if (damaged.empty()) return;
+  std::map<std::string, std::map<std::string, Tally>> by_encoding;  // kind -> tally
+  std::map<int, Tally> by_length;
+  std::map<std::string, long> mistakes;
+  Tally overall, counted;
+  for (const Sample& sample : damaged) {
+    enc::DecodedText opened = enc::decode_document(sample.bytes);
+    bool ok = opened.text == sample.want && opened.encoding == damaged_label(sample.encoding);
+    overall.add(ok);
+    counted.add(opened.undecodable == 1);
+    std::string kind = sample.damage.substr(0, sample.damage.find('@'));
+    by_encoding[sample.encoding][kind].add(ok);
+    by_encoding[sample.encoding][sample.damage.substr(kind.size() + 1)].add(ok);
+    by_encoding[sample.encoding][""].add(ok);
+    by_length[sample.length].add(ok);
+    if (!ok) ++mistakes[sample.encoding + " " + sample.damage + " -> " + opened.encoding];
+    if (!ok && verbose) {
+      std::printf("DAMAGED MISTAKE %s %s %d %s -> %s\n  want: %s\n  got:  %s\n",
+                  sample.language.c_str(), sample.encoding.c_str(), sample.length,
+                  sample.damage.c_str(), opened.encoding.c_str(), sample.want.substr(0, 80).c_str(),
+                  opened.text.substr(0, 80).c_str());
+    }
+  }
+  std::printf("\ndamaged files opened as their own text (U+FFFD only at the fault, label "
+              "\"UTF-8\", the encoding's name, or \"GBK fallback\" for GBK and gb18030):\n");
+  const char* columns[] = {"", "cut", "stray", "trail", "start", "middle", "end"};
+  std::printf("%-16s %8s %8s %8s %8s %8s %8s %8s\n", "encoding", "all", "cut", "stray", "trail",
+              "start", "middle", "end");
+  for (const auto& [name, kinds] : by_encoding) {
+    std::printf("%-16s", name.c_str());
+    for (const char* column : columns) {
+      auto found = kinds.find(column);
+      if (found == kinds.end()) std::printf(" %8s", "-");
+      else std::printf(" %7.1f%%", found->second.percent());
+    }
+    std::printf("\n");
+  }
+  std::printf("\n%-16s %10s\n", "length", "damaged");
+  for (const auto& [length, tally] : by_length) {
+    std::printf("%-16d %9.1f%%\n", length, tally.percent());
+  }
+  std::printf("\ndamaged overall: %.2f%% (%ld/%ld) opened as their own text; the one fault "
+              "counted as one undecodable place in %.2f%%\n",
+              overall.percent(), overall.right, overall.total, counted.percent());
+  std::printf("goal: 100%% of damaged files opened as their own text\n");
+  if (!mistakes.empty()) std::printf("damaged mistakes (sample -> label given):\n");
+  for (const auto& [what, count] : mistakes) std::printf("  %-48s %ld\n", what.c_str(), count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,19 +124,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  std::vector<Sample> samples;
+  std::vector<Sample> samples, damaged;
   long dropped = 0;
   for (std::string line; std::getline(in, line);) {
     auto json = nlohmann::json::parse(line);
     Sample sample{json["encoding"], json["language"], json["length"], json["markdown"],
-                  json["text"], from_hex(json["hex"])};
-    // Only what the standard's decoder reads back exactly is a fair test.
+                  json["text"], from_hex(json["hex"]), json.value("damage", ""),
+                  json.value("want", "")};
+    // Only what the standard's decoder reads back exactly is a fair test;
+    // for a damaged sample, with U+FFFD at the fault and nowhere else.
     auto encoding = enc::encoding_for_label(sample.encoding);
-    if (!encoding || enc::decode(*encoding, sample.bytes).text != sample.text) {
+    const std::string& expected = sample.damage.empty() ? sample.text : sample.want;
+    if (!encoding || enc::decode(*encoding, sample.bytes).text != expected) {
       ++dropped;
       continue;
     }
-    samples.push_back(std::move(sample));
+    (sample.damage.empty() ? samples : damaged).push_back(std::move(sample));
   }
 
   std::map<std::string, std::map<int, Tally>> by_encoding;
@@ -115,8 +179,8 @@ int main(int argc, char** argv) {
     baseline_fallback_wrong.add(base.encoding == "GBK fallback" && !base_ok);
   }
 
-  std::printf("samples: %zu (dropped %ld that the standard's decoders do not read back)\n",
-              samples.size(), dropped);
+  std::printf("samples: %zu clean, %zu damaged (dropped %ld that the standard's decoders do "
+              "not read back)\n", samples.size(), damaged.size(), dropped);
   std::printf("\n%-16s %8s %8s %8s %8s %8s %8s | %s\n", "encoding", "all", "30", "100", "300",
               "1000", "5000", "uchardet+mapping");
   for (const auto& [name, lengths] : by_encoding) {
@@ -162,13 +226,19 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     enc::DecodedText opened = enc::decode_document(big);
     double open_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // What asking "damaged UTF-8?" adds before detection.
+    start = std::chrono::steady_clock::now();
+    bool damaged_utf8 = enc::reads_as_damaged_utf8(big);
+    double damage_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.0f MB of %s: detect_encoding %.0f MB/s (answer %s), of which uchardet alone "
-                "%.0f MB/s; decode_document %.0f MB/s\n",
+                "%.0f MB/s; decode_document %.0f MB/s, of which the damaged-UTF-8 check %.1f ms "
+                "(%s)\n",
                 big.size() / 1e6, name, big.size() / detect_seconds / 1e6,
                 std::string(enc::encoding_name(detected)).c_str(), big.size() / uchardet_seconds / 1e6,
-                big.size() / open_seconds / 1e6);
+                big.size() / open_seconds / 1e6, damage_seconds * 1e3, damaged_utf8 ? "yes" : "no");
   }
   std::printf("\nmistakes (expected -> label given):\n");
   for (const auto& [what, count] : mistakes) std::printf("  %-40s %ld\n", what.c_str(), count);
+  report_damaged(damaged, verbose);
   return 0;
 }

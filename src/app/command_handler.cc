@@ -54,7 +54,7 @@ Taken<std::optional<std::string>> optional_string(const json& args, std::string_
 
 Answer resolve_with_string(std::string_view value) { return Answer{true, json_string(value)}; }
 
-// Record members go out in the order path, text, encoding.
+// Record members go out in the order path, text, encoding[, undecodable].
 Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
   if (!outcome) return reject_with(outcome.error());
   if (!outcome.value()) return Answer{true, "null"};
@@ -67,6 +67,8 @@ Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
   append_json_string(out, record.text);
   out += ",\"encoding\":";
   append_json_string(out, record.encoding);
+  // Only a damaged file adds a member; every other record keeps its three.
+  if (record.undecodable > 0) out += ",\"undecodable\":" + std::to_string(record.undecodable);
   out += "}";
   return Answer{true, std::move(out)};
 }

@@ -26,8 +26,10 @@ Result<std::optional<DocumentRecord>> open_document_with(FileDialogs& dialogs,
   if (read.over_limit) return fail(kDocumentTooLarge);
   // The bytes are handed over: valid UTF-8 becomes the text without a copy.
   encoding::DecodedText decoded = encoding::decode_document(std::move(bytes));
-  return std::optional<DocumentRecord>(DocumentRecord{
-      path_text_from_bytes(path), std::move(decoded.text), std::move(decoded.encoding)});
+  return std::optional<DocumentRecord>(DocumentRecord{path_text_from_bytes(path),
+                                                      std::move(decoded.text),
+                                                      std::move(decoded.encoding),
+                                                      decoded.undecodable});
 }
 
 }  // namespace quillmere::documents

@@ -123,6 +123,7 @@ LastComponents last_components(std::string_view path, PathFlavour flavour,
 }  // namespace
 
 bool is_absolute_path(std::string_view path, PathFlavour flavour) {
+  if (path.find('\0') != std::string_view::npos) return false;
   PathAnatomy anatomy = analyse(path, flavour);
   switch (anatomy.prefix) {
     case PrefixKind::kNone:

@@ -27,6 +27,8 @@ inline constexpr PathFlavour kHostPathFlavour = PathFlavour::kPosix;
 
 // True when `path` does not depend on a current folder or current drive.
 // C:notes\a.md and \notes\a.md are relative under the Windows rules.
+// A path holding a NUL character is never absolute: the system would end
+// it at the NUL and reach another file than the one the rules looked at.
 bool is_absolute_path(std::string_view path, PathFlavour flavour = kHostPathFlavour);
 
 // The last component of `path`, ignoring repeated and trailing separators and

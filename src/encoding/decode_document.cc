@@ -1,5 +1,6 @@
 #include "encoding/decode_document.h"
 
+#include "encoding/damage.h"
 #include "encoding/detector.h"
 #include "encoding/utf16.h"
 #include "encoding/utf8.h"
@@ -12,23 +13,40 @@ bool starts_with(std::string_view bytes, std::string_view mark) {
 }
 
 // UTF-16 after a mark: an odd byte at the end is dropped without a trace.
-std::string utf16_after_mark(std::string_view bytes, bool big_endian) {
+Decoded utf16_after_mark(std::string_view bytes, bool big_endian) {
   std::string_view units = bytes.substr(2);
   units = units.substr(0, units.size() & ~size_t{1});
-  return decode_utf16(units, big_endian).text;
+  return decode_utf16(units, big_endian);
+}
+
+DecodedText labelled(Decoded decoded, std::string label) {
+  return {std::move(decoded.text), std::move(label), decoded.replacements};
+}
+
+// `decoded` is all of `bytes` read with `guess`.
+DecodedText settle(std::string_view bytes, Encoding guess, Decoded decoded) {
+  if (!decoded.replaced) return labelled(std::move(decoded), std::string(encoding_name(guess)));
+  const bool gbk = guess == Encoding::kGbk || guess == Encoding::kGb18030;
+  if (!gbk && is_double_byte(guess) && reads_as_damaged_text(decoded)) {
+    return labelled(std::move(decoded), std::string(encoding_name(guess)));
+  }
+  // GBK and gb18030 share one decoder: their reading is the fallback's.
+  if (gbk) return labelled(std::move(decoded), "GBK fallback");
+  return labelled(decode(Encoding::kGbk, bytes), "GBK fallback");
 }
 
 }  // namespace
 
 DecodedText decode_document(std::string_view bytes) {
-  if (starts_with(bytes, "\xFF\xFE")) return {utf16_after_mark(bytes, false), "UTF-16 LE"};
-  if (starts_with(bytes, "\xFE\xFF")) return {utf16_after_mark(bytes, true), "UTF-16 BE"};
-  if (starts_with(bytes, "\xEF\xBB\xBF")) return {decode_utf8(bytes.substr(3)).text, "UTF-8 BOM"};
+  if (starts_with(bytes, "\xFF\xFE")) return labelled(utf16_after_mark(bytes, false), "UTF-16 LE");
+  if (starts_with(bytes, "\xFE\xFF")) return labelled(utf16_after_mark(bytes, true), "UTF-16 BE");
+  if (starts_with(bytes, "\xEF\xBB\xBF")) return labelled(decode_utf8(bytes.substr(3)), "UTF-8 BOM");
   if (is_valid_utf8(bytes)) return {std::string(bytes), "UTF-8"};
+  // A byte lost or added in a UTF-8 file leaves it UTF-8; no legacy
+  // encoding reads as well-formed UTF-8 with so few faults.
+  if (reads_as_damaged_utf8(bytes)) return labelled(decode_utf8(bytes), "UTF-8");
   Detection detection = detect_and_decode(bytes);
-  if (detection.whole && !detection.whole->replaced) {
-    return {std::move(detection.whole->text), std::string(encoding_name(detection.encoding))};
-  }
+  if (detection.whole) return settle(bytes, detection.encoding, std::move(*detection.whole));
   return decode_with_guess(bytes, detection.encoding);
 }
 
@@ -42,9 +60,7 @@ DecodedText decode_document(std::string&& bytes) {
 }
 
 DecodedText decode_with_guess(std::string_view bytes, Encoding guess) {
-  Decoded decoded = decode(guess, bytes);
-  if (!decoded.replaced) return {std::move(decoded.text), std::string(encoding_name(guess))};
-  return {decode(Encoding::kGbk, bytes).text, "GBK fallback"};
+  return settle(bytes, guess, decode(guess, bytes));
 }
 
 }  // namespace quillmere::encoding

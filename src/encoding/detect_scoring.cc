@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "encoding/damage.h"
 #include "encoding/detect_language_tables.h"
 #include "encoding/detect_word_shape.h"
 
@@ -168,6 +169,14 @@ Histogram histogram_of(std::string_view text) {
   return histogram;
 }
 
+// What each malformed sequence in a damaged double-byte reading costs,
+// beyond the U+FFFD it leaves, which no language writes either. On the
+// detection corpus 100 already let Persian windows-1256 text read as
+// damaged GBK or EUC-KR; 150 keeps the clean results (one 30-byte sample
+// in 16,551 lost) and loses damaged files only where they hold a few CJK
+// characters among ASCII.
+constexpr long kDamageCost = 150;
+
 // An encoding no language table speaks for is read against all of them,
 // and must be clearly better to win.
 constexpr long kNoLanguageHandicap = 40;
@@ -243,15 +252,20 @@ long text_cost(Encoding encoding, std::string_view text) {
 std::optional<long> decoding_cost(Encoding encoding, std::string_view bytes, bool cut_at_end) {
   Decoded decoded = decode(encoding, bytes);
   std::string_view text = decoded.text;
-  if (decoded.replaced) {
-    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    // A prefix may end inside a character; that one replacement is not the
-    // bytes' fault.
-    if (!cut_at_end || !text.ends_with(kReplacement)) return std::nullopt;
+  size_t damage = decoded.replacements;
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  // A prefix may end inside a character; that one replacement is not the
+  // bytes' fault.
+  if (damage > 0 && cut_at_end && text.ends_with(kReplacement)) {
     text.remove_suffix(kReplacement.size());
-    if (text.find(kReplacement) != std::string_view::npos) return std::nullopt;
+    --damage;
   }
-  return text_cost(encoding, text);
+  if (damage == 0) return text_cost(encoding, text);
+  // A double-byte reading with a little damage stays in the running and
+  // pays for each damaged place; any other reading with a malformed
+  // sequence is not the file's encoding.
+  if (!is_double_byte(encoding) || !reads_as_damaged_text(decoded)) return std::nullopt;
+  return text_cost(encoding, text) + kDamageCost * static_cast<long>(damage);
 }
 
 }  // namespace quillmere::encoding

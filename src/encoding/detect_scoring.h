@@ -22,7 +22,9 @@ const std::vector<Encoding>& scored_candidates();
 long text_cost(Encoding encoding, std::string_view text);
 
 // Decodes `bytes` with `encoding` and gives text_cost of the result, or
-// nothing when the decoder met a malformed sequence. `cut_at_end` says that
+// nothing when the decoder met a malformed sequence. A double-byte reading
+// that reads as damaged text (damage.h) is not dropped but pays for each
+// malformed sequence. `cut_at_end` says that
 // `bytes` is a prefix, so a sequence cut off at its very end is forgiven.
 std::optional<long> decoding_cost(Encoding encoding, std::string_view bytes, bool cut_at_end);
 

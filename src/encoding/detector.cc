@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "encoding/damage.h"
 #include "encoding/detect_scoring.h"
 #include "encoding/detect_uchardet.h"
 
@@ -103,7 +104,10 @@ Detection detect_and_decode(std::string_view bytes) {
     if (tries++ == kWholeFileTries) break;
     Decoded whole = decode(reading.encoding, bytes);
     // GBK and gb18030 decode alike, so the text stands for either name.
-    if (!whole.replaced) return {named(reading.encoding, bytes), std::move(whole)};
+    // A damaged double-byte file is its own best reading, damage and all.
+    if (!whole.replaced || (is_double_byte(reading.encoding) && reads_as_damaged_text(whole))) {
+      return {named(reading.encoding, bytes), std::move(whole)};
+    }
   }
   // Nothing reads the whole file cleanly: the caller's GBK reading is the
   // last resort.

@@ -13,8 +13,8 @@ namespace quillmere::encoding {
 Encoding detect_encoding(std::string_view bytes);
 
 // detect_encoding's answer, and the whole text when confirming that answer
-// already decoded all of `bytes` without a replacement, so the caller need
-// not decode a large file twice.
+// already decoded all of `bytes` (without a replacement, or as a damaged
+// double-byte file), so the caller need not decode a large file twice.
 struct Detection {
   Encoding encoding;
   std::optional<Decoded> whole;

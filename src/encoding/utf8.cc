@@ -92,6 +92,31 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
   return true;
 }
 
+Utf8Tally tally_utf8(std::string_view bytes, size_t malformed_limit) noexcept {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  Utf8Tally tally;
+  size_t i = 0;
+  while (i < n) {
+    if (data[i] < 0x80) {
+      i = internal::skip_ascii(data, i + 1, n);
+      continue;
+    }
+    const size_t length = well_formed_length(data, i, n);
+    if (length != 0) {
+      ++tally.well_formed;
+      i += length;
+      continue;
+    }
+    if (++tally.malformed > malformed_limit) {
+      tally.cut_short = true;
+      return tally;
+    }
+    i += maximal_subpart_length(data, i, n);
+  }
+  return tally;
+}
+
 Decoded decode_utf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t n = bytes.size();

@@ -1,6 +1,7 @@
 // UTF-8: strict validation and the WHATWG decoder.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "encoding/whatwg.h"
@@ -10,6 +11,17 @@ namespace quillmere::encoding {
 // Whether all of `bytes` is well-formed UTF-8: no overlong form, no encoded
 // surrogate, nothing above U+10FFFF, no sequence cut off at the end.
 bool is_valid_utf8(std::string_view bytes) noexcept;
+
+// `bytes` read as UTF-8, counted without decoding: characters beyond ASCII
+// that are well-formed, and maximal malformed subsequences (each one U+FFFD
+// when decoded). Counting stops once `malformed` exceeds `malformed_limit`,
+// with `cut_short` set.
+struct Utf8Tally {
+  size_t well_formed = 0;
+  size_t malformed = 0;
+  bool cut_short = false;
+};
+Utf8Tally tally_utf8(std::string_view bytes, size_t malformed_limit) noexcept;
 
 // Decodes `bytes` as UTF-8, one U+FFFD per maximal invalid subsequence (the
 // WHATWG decoder, which is the Unicode Standard's recommended practice).

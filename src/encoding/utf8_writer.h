@@ -88,18 +88,18 @@ class Utf8Writer {
   void error() {
     std::memcpy(pos_, "\xEF\xBF\xBD", 3);
     pos_ += 3;
-    replaced_ = true;
+    ++replacements_;
   }
 
   Decoded finish() && {
     text_.resize(static_cast<size_t>(pos_ - text_.data()));
-    return Decoded{std::move(text_), replaced_};
+    return Decoded{std::move(text_), replacements_ != 0, replacements_};
   }
 
  private:
   std::string text_;
   char* pos_;
-  bool replaced_ = false;
+  size_t replacements_ = 0;
 };
 
 }  // namespace quillmere::encoding::internal

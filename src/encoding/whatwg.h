@@ -2,6 +2,7 @@
 // be detected as. Decoding never fails: malformed input becomes U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ std::optional<Encoding> encoding_for_label(std::string_view label) noexcept;
 struct Decoded {
   std::string text;   // valid UTF-8
   bool replaced = false;  // whether any U+FFFD came from malformed input
+  size_t replacements = 0;  // how many did
 };
 
 // Decodes all of `bytes` with `encoding`, without looking for a byte-order

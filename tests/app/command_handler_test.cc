@@ -183,6 +183,21 @@ TEST(CommandHandler, LinksAreNotOfferedWithoutADesktop) {
                               commands));
 }
 
+TEST(CommandHandler, ADamagedDocumentSaysHowManyPlacesCouldNotBeDecoded) {
+  NoDialogs dialogs;
+  DocumentCommands commands = Recorder().commands();
+  commands.open_document = [](FileDialogs&) -> Result<std::optional<DocumentRecord>> {
+    return std::optional<DocumentRecord>(
+        DocumentRecord{"/tmp/a.md", "a\xEF\xBF\xBD", "GBK fallback", 2});
+  };
+  std::optional<Answer> answer = handle_command("open_document", json::object(), dialogs, commands);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->json,
+            "{\"path\":\"/tmp/a.md\",\"text\":\"a\xEF\xBF\xBD\",\"encoding\":\"GBK fallback\","
+            "\"undecodable\":2}");
+}
+
 TEST(CommandHandler, BridgeMessagesNameTheCommand) {
   EXPECT_NE(not_found_message("open_documentX").find("open_documentX"), std::string::npos);
   EXPECT_NE(not_allowed_message("window.set_title").find("window.set_title"), std::string::npos);

@@ -218,5 +218,21 @@ TEST(OpenDocument, PathTextRepairsNonUtf8Names) {
   EXPECT_EQ(opened.value()->text, "text");
 }
 
+TEST(OpenDocument, SaysHowManyPlacesCouldNotBeDecoded) {
+  ScratchFolder folder;
+  // 会议记录：明天讨论计划。 with its last character cut in half.
+  const std::string cut = "\xE4\xBC\x9A\xE8\xAE\xAE\xE8\xAE\xB0\xE5\xBD\x95\xEF\xBC\x9A"
+                          "\xE6\x98\x8E\xE5\xA4\xA9\xE8\xAE\xA8\xE8\xAE\xBA\xE8\xAE\xA1\xE5\x88";
+  std::string path = folder / "cut.md";
+  write_file(path, cut);
+  ScriptedDialogs dialogs{std::optional<std::string>(path)};
+  Result<std::optional<DocumentRecord>> opened = open_document(dialogs);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  ASSERT_TRUE(opened.value().has_value());
+  EXPECT_EQ(opened.value()->text, cut.substr(0, cut.size() - 2) + "\xEF\xBF\xBD");
+  EXPECT_EQ(opened.value()->encoding, "UTF-8");
+  EXPECT_EQ(opened.value()->undecodable, 1u);
+}
+
 }  // namespace
 }  // namespace quillmere::documents

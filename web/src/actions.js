@@ -9,6 +9,12 @@ const NO_FILE_LABEL = '未打开文件';
 const UNSAVED_MARKER = ' *';
 const SAVED_STATUS = '已保存';
 
+// Said after Open when bytes of the file could not be decoded, before the
+// user saves the replacement characters over them.
+function undecodableStatus(count) {
+  return `已打开，${count} 处无法解码的字节显示为 �`;
+}
+
 // Writes a text only when it changed, so an idle label costs no relayout.
 function showText(node, text) {
   if (node.textContent !== text) node.textContent = text;
@@ -76,6 +82,7 @@ function showOpenedDocument(document) {
   state.path = document.path;
   elements.editor.load(document.text);
   setMode('read');
+  if (document.undecodable > 0) elements.status.textContent = undecodableStatus(document.undecodable);
 }
 
 // A file handed to the program at start ("Open With") shows as Open shows

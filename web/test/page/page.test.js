@@ -286,6 +286,16 @@ describe('open and save', () => {
     expect((await visibleState(page)).label).toBe('C:\\notes\\crlf.md');
   });
 
+  test('open of a damaged file says how many places could not be decoded', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, { ...record('C:\\notes\\cut.md', '会议\uFFFD\n'), undecodable: 3 });
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    expect(await visibleState(page)).toMatchObject({
+      label: 'C:\\notes\\cut.md', status: '已打开，3 处无法解码的字节显示为 �', editor: '会议\uFFFD\n',
+    });
+  });
+
   test('open of an empty file from edit mode with unsaved text', async () => {
     const page = await start();
     await setEditorText(page, 'unsaved');
