@@ -61,16 +61,16 @@ function measureEncode(app) {
     done([performance.now() - start, bytes.byteLength]);`);
 }
 
-// Setting the editor with a text of the opened document's length, alone.
-function measureSetEditor(app, length) {
+// Setting the editor with the text it holds, alone (from an empty editor,
+// as after New).
+function measureSetEditor(app) {
   return app.session.executeAsync(`
     const done = arguments[arguments.length - 1];
-    const text = 'x'.repeat(arguments[0]);
+    const text = ${pageEditor.text};
+    ${pageEditor.setText("''")}
     const start = performance.now();
     ${pageEditor.setText('text')}
-    const set = performance.now() - start;
-    ${pageEditor.setText("''")}
-    done(set);`, length);
+    done(performance.now() - start);`);
 }
 
 function measureTrivial(app, calls) {
@@ -106,7 +106,7 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     const untilAnswer = marks.answered - start;
     await waitFor('the document in the editor', countShows(app, text.length), { limitMs: LIMIT_MS });
     if (label === '10 MB') {
-      const setEditor = await measureSetEditor(app, text.length);
+      const setEditor = await measureSetEditor(app);
       const nativeOpen = await nativeMs('open', docPath, REPEATS + 2);
       lines.push(`Open ${label.padEnd(6)} Return → text in the editor ${fmt(untilAnswer + setEditor)} = answer in page ${untilAnswer.toFixed(1)} (native open alone ${nativeOpen.toFixed(1)}) + setting the editor ${setEditor.toFixed(1)}`);
       console.log(lines.at(-1));
@@ -115,14 +115,17 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     await app.session.execute("document.querySelector('#toggle').click();");
     await waitFor('edit mode', () => app.session.execute("return document.querySelector('#preview').hidden;"),
       { limitMs: LIMIT_MS });
+    // The native save alone rewrites the same text to the same file.
+    const nativeSave = await nativeMs('save', docPath, REPEATS + 2);
     const saves = [];
     const encodes = [];
     for (let i = 0; i < REPEATS; i += 1) {
       saves.push(await measureSave(app));
       encodes.push((await measureEncode(app))[0]);
     }
-    const nativeSave = await nativeMs('save', docPath, REPEATS + 2);
     const floor = median(encodes) + nativeSave;
+    const [, encodedBytes] = await measureEncode(app);
+    if (encodedBytes !== Buffer.byteLength(text)) throw new Error(`the editor held ${encodedBytes} bytes`);
     lines.push(`Save ${label.padEnd(6)} whole ${fmt(median(saves))}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(median(saves) / floor).toFixed(2)}x`);
     console.log(lines.at(-1));
   }
