@@ -76,7 +76,9 @@ void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
   // Bytes go over the app's own scheme; a page served elsewhere (the
   // development server) sends every call as a script message.
   std::string byte_endpoint;
-  if (setup.app_origin == app::kAppOrigin) byte_endpoint = setup.app_origin + std::string(app::kBridgePath);
+  if (setup.app_origin == app::kAppOrigin) {
+    byte_endpoint = setup.app_origin + std::string(app::kBridgePath);
+  }
   add_script(manager, app::host_object_script(setup.app_origin, byte_endpoint), nullptr);
   for (const std::string& script : setup.page_scripts) add_script(manager, script, nullptr);
 
