@@ -44,26 +44,29 @@
   // (bridge_frame.h), each written once, straight into the body. Nothing
   // when the call has none; it then goes as a script message.
   function framed(id, command, args) {
-    if (!settings.endpoint || location.origin !== settings.appOrigin) return null;
-    if (Object.prototype.toString.call(args) !== '[object Object]') return null;
+    if (!settings.endpoint || Object.prototype.toString.call(args) !== '[object Object]') return null;
+    const keys = Object.keys(args);
+    const long = (value) =>
+      typeof value === 'string' && value.length >= settings.byteLength && value.isWellFormed();
+    // Most calls carry nothing long; they leave here, before anything is built.
+    const longKeys = keys.filter((key) => long(args[key]));
+    if (longKeys.length === 0 || location.origin !== settings.appOrigin) return null;
     const rest = {};
     const sent = {};
     let room = 0;
-    for (const key of Object.keys(args)) {
+    for (const key of keys) {
       const value = args[key];
-      if (typeof value === 'string' && value.length >= settings.byteLength && value.isWellFormed()) {
+      if (longKeys.includes(key)) {
         sent[key] = value;
         room += value.length * 3;
       } else {
         rest[key] = value;
       }
     }
-    const keys = Object.keys(sent);
-    if (keys.length === 0) return null;
     const pieces = [];
     const body = new Uint8Array(room + 64);
     let used = 0;
-    for (const key of keys) {
+    for (const key of Object.keys(sent)) {
       const { written } = encoder.encodeInto(sent[key], body.subarray(used));
       pieces.push([key, written]);
       used += written;
