@@ -4,7 +4,7 @@
 # constant, so configuration data is compiled in and never read at run time.
 # Re-runs the configure step when one of the files changes.
 function(quillmere_embed_texts output namespace)
-  set(body "// Generated from the configuration folder; do not edit.\n#include <string_view>\n\nnamespace ${namespace} {\n")
+  set(body "// Generated at build time from files in the source tree; do not edit.\n#include <string_view>\n\nnamespace ${namespace} {\n")
   set(args ${ARGN})
   list(LENGTH args count)
   math(EXPR last "${count} - 1")

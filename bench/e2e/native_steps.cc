@@ -1,7 +1,8 @@
-// quillmere-e2e-native open|save FILE [REPEATS]: times the native side of
-// Open (path test, read, decode) or of Save (temporary file, flush, rename)
-// on FILE alone, without a dialog or a window, and prints one JSON line with
-// the median and the fastest run in milliseconds.
+// quillmere-e2e-native open|save|image FILE [REPEATS]: times the native
+// side of Open (path test, read, decode), of Save (temporary file, flush,
+// rename) or of an image's data URL (read, Base64) on FILE alone, without a
+// dialog or a window, and prints one JSON line with the median and the
+// fastest run in milliseconds.
 //
 // The whole-path benchmark runs this beside the window to split a measured
 // Open or Save into its parts.
@@ -45,7 +46,7 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: quillmere-e2e-native open|save FILE [REPEATS]\n");
+    std::fprintf(stderr, "usage: quillmere-e2e-native open|save|image FILE [REPEATS]\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -54,13 +55,16 @@ int main(int argc, char** argv) {
   FixedChoice dialogs(path);
 
   // Save writes back what Open read, so both work on the same text.
-  auto opened = quillmere::documents::open_document(dialogs);
-  if (!opened.has_value() || !opened.value().has_value()) {
-    std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(),
-                 opened.has_value() ? "cancelled" : opened.error().c_str());
-    return 1;
+  std::string text;
+  if (mode != "image") {
+    auto opened = quillmere::documents::open_document(dialogs);
+    if (!opened.has_value() || !opened.value().has_value()) {
+      std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(),
+                   opened.has_value() ? "cancelled" : opened.error().c_str());
+      return 1;
+    }
+    text = opened.value()->text;
   }
-  const std::string text = opened.value()->text;
 
   std::vector<double> runs;
   for (int i = 0; i < repeats; ++i) {
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
     } else if (mode == "save") {
       auto result = quillmere::documents::save_document(dialogs, path, text);
       ok = result.has_value() && result.value().has_value();
+      if (!result.has_value()) error = result.error();
+    } else if (mode == "image") {
+      auto result = quillmere::documents::read_image_data(path);
+      ok = result.has_value();
       if (!result.has_value()) error = result.error();
     } else {
       std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

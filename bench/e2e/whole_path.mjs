@@ -8,19 +8,13 @@
 // Prints a table; the goals are whole ≤ 1.3 × sum of parts and the bridge
 // under 20 % of the whole. It checks nothing: figures only.
 
-import { execFile } from 'node:child_process';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { performance } from 'node:perf_hooks';
-import { promisify } from 'node:util';
 
 import { encodeGbk } from '../../tests/e2e/lib/fixtures.mjs';
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
-
-const run = promisify(execFile);
-const nativeTool = process.env.QUILLMERE_E2E_NATIVE;
-if (!nativeTool) throw new Error('set QUILLMERE_E2E_NATIVE to the quillmere-e2e-native executable');
+import { median, nativeMs as nativeStepMs, saveMarks, timeImageCall, wallNow } from './page_timing.mjs';
 
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, repeats: 3 },
@@ -50,8 +44,6 @@ function documentText(targetBytes, encode) {
   return unit.repeat(Math.max(1, Math.round(targetBytes / unitBytes)));
 }
 
-const wallNow = () => performance.timeOrigin + performance.now();
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Page-side clocks: when the preview or the status line last changed, and
 // when the frame after that change began; and when Control+S went down.
@@ -73,10 +65,7 @@ const INSTALL_MARKS = `
   window.addEventListener('quillmere-bridge-call', () => { window.benchMarks.callSent = now(); }, true);
   window.addEventListener('quillmere-bridge-answer', () => { window.benchMarks.answered = now(); }, true);`;
 
-async function nativeMs(mode, file, repeats) {
-  const { stdout } = await run(nativeTool, [mode, file, String(repeats)], { timeout: LIMIT_MS });
-  return JSON.parse(stdout).median_ms;
-}
+const nativeMs = (mode, file, repeats) => nativeStepMs(mode, file, repeats, LIMIT_MS);
 
 async function measureOpen(app, file) {
   await app.session.execute('window.benchMarks = {};');
@@ -121,20 +110,10 @@ function measureBridgeToNative(app) {
 // The bridge alone, native to page: a data URL of the same length as the
 // document's text, answered by read_image_data (its read and Base64 work is
 // included, so this is an upper bound).
-function measureBridgeToPage(app, imagePath) {
-  return app.session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    const start = performance.now();
-    window.quillmereHost.invoke('read_image_data', { path: arguments[0] })
-      .then((url) => done([performance.now() - start, url.length]), (e) => done([-1, String(e)]));`, imagePath);
-}
+const measureBridgeToPage = timeImageCall;
 
 async function measureSave(app) {
-  await app.session.execute('window.benchMarks = {};');
-  await app.pressSaveShortcut();
-  const marks = await waitFor('"已保存" painted',
-    () => app.session.execute('return window.benchMarks.statusFrame ? window.benchMarks : null;'),
-    { limitMs: LIMIT_MS });
+  const marks = await saveMarks(app, LIMIT_MS);
   return {
     whole: marks.statusFrame - marks.saveKey,
     // key → answer in the page: bridge both ways and the native save.

@@ -3,6 +3,12 @@
 //
 //   quillmere_bridge_bench [calls=1000] [big answers=10] [rounds=3]
 //
+// It also sends large texts the way Save does (save_document with a text
+// of 10 and 20 million characters; the command body answers the record at
+// once) over the bytes road the shell uses for long texts, beside the old
+// road (the call's JSON text as a script message) and beside the floor: the
+// page's UTF-8 encoding of the text plus the native decoding of the call.
+//
 // The app side is the shell's own bridge: its scripts and native handler
 // (install_host_bridge), the access control, the command handler and the
 // real page served from the embedded assets at the app's origin. Only the
@@ -32,6 +38,8 @@
 #include <vector>
 
 #include "app/bridge.h"
+#include "app/bridge_frame.h"
+#include "app/bridge_scripts.h"
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "platform/gtk/asset_scheme.h"
@@ -221,9 +229,10 @@ int main(int argc, char** argv) {
   commands.open_document = [](quillmere::FileDialogs&) -> Opened {
     return quillmere::fail("not in this benchmark");
   };
-  commands.save_document = [](quillmere::FileDialogs&, const std::optional<std::string>&,
-                              std::string) -> Opened {
-    return quillmere::fail("not in this benchmark");
+  commands.save_document = [](quillmere::FileDialogs&, const std::optional<std::string>& path,
+                              std::string text) -> Opened {
+    return std::optional(quillmere::documents::DocumentRecord{path.value_or("/x.md"),
+                                                              std::move(text), "UTF-8"});
   };
   commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
     if (path == "big") return big;
@@ -281,6 +290,62 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "round %d done\n", round + 1);
   }
 
+  // Large texts sent the way Save sends them.
+  struct TextRow {
+    size_t length;
+    std::vector<double> bytes_ms, message_ms, encode_ms, native_ms;
+  };
+  std::vector<TextRow> text_rows{{10'000'000, {}, {}, {}, {}}, {20'000'000, {}, {}, {}, {}}};
+  const std::string world(app::kBridgeWorldName);
+  for (TextRow& row : text_rows) {
+    const std::string make_text =
+        "const text = '\u4e2d\u6587 markdown '.repeat(" + std::to_string(row.length / 12 + 1) +
+        ").slice(0, " + std::to_string(row.length) + ");\n";
+    for (int i = 0; i < big_repeats; ++i) {
+      nlohmann::json page = run_in_page(app_view, make_text + R"js(
+        let t = performance.now();
+        const saved = await window.quillmereHost.invoke('save_document', { path: '/tmp/a.md', text });
+        const bytes = performance.now() - t;
+        if (saved.text !== text) throw new Error('the record came back changed');
+        t = performance.now();
+        const encoded = new TextEncoder().encode(text);
+        const encode = performance.now() - t;
+        return JSON.stringify({ bytes, encode, size: encoded.byteLength });)js");
+      row.bytes_ms.push_back(page["bytes"].get<double>());
+      row.encode_ms.push_back(page["encode"].get<double>());
+      // The old road: the JSON text as a script message, from the relay's world.
+      ScriptOutcome outcome{g_main_loop_new(nullptr, FALSE), {}, {}};
+      std::string old_road = make_text + R"js(
+        const t = performance.now();
+        const envelope = await window.webkit.messageHandlers.)js" +
+                             std::string(app::kBridgeHandlerName) + R"js(.postMessage(
+            JSON.stringify({ id: 1, name: 'save_document', args: { path: '/tmp/a.md', text } }));
+        const answer = JSON.parse(envelope);
+        if (answer.value.text !== text) throw new Error('the record came back changed');
+        return JSON.stringify({ message: performance.now() - t });)js";
+      webkit_web_view_call_async_javascript_function(app_view, old_road.c_str(), -1, nullptr,
+                                                     world.c_str(), nullptr, nullptr,
+                                                     on_script_done, &outcome);
+      g_main_loop_run(outcome.loop);
+      g_main_loop_unref(outcome.loop);
+      if (!outcome.error.empty()) die("old road failed: " + outcome.error);
+      row.message_ms.push_back(nlohmann::json::parse(outcome.json)["message"].get<double>());
+    }
+    // The native floor: decoding the body the page sends (header and UTF-8).
+    std::string text;
+    while (text.size() < row.length) text += "\xe4\xb8\xad\xe6\x96\x87 markdown ";
+    std::string header = R"({"id":1,"name":"save_document","args":{"path":"/tmp/a.md"},"bytes":[["text",)" +
+                         std::to_string(text.size()) + "]]}";
+    std::string body = text + header + "\n" + std::to_string(header.size());
+    for (int i = 0; i < big_repeats; ++i) {
+      auto start = Clock::now();
+      Result<app::BridgeCall> call = app::decode_framed_call(body, "main", true);
+      row.native_ms.push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (!call) die(call.error());
+    }
+  }
+
   // The app's native share of a big answer, without the web view: the
   // command body alone (a copy of the string), the command handler with its
   // JSON encoding, and the envelope around it.
@@ -336,6 +401,15 @@ int main(int argc, char** argv) {
   std::printf("  command body alone (copying the string)          %10.3f\n", median(copy_ms));
   std::printf("  command handler (body + JSON encoding)           %10.3f\n", median(answer_ms));
   std::printf("  envelope                                         %10.3f\n", median(envelope_ms));
+  std::printf("\nLong texts sent as Save sends them (save_document answering its record), median, ms:\n");
+  std::printf("%-14s %12s %12s %14s %14s %10s\n", "characters", "bytes road", "old road",
+              "page encode", "native decode", "vs floor");
+  for (const TextRow& row : text_rows) {
+    double floor = median(row.encode_ms) + median(row.native_ms);
+    std::printf("%-14zu %12.1f %12.1f %14.1f %14.1f %9.2fx\n", row.length, median(row.bytes_ms),
+                median(row.message_ms), median(row.encode_ms), median(row.native_ms),
+                median(row.bytes_ms) / floor);
+  }
   g_bytes_unref(big_bytes);
   return 0;
 }

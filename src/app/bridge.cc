@@ -1,5 +1,7 @@
 #include "app/bridge.h"
 
+#include "app/json_text.h"
+
 namespace quillmere::app {
 
 using nlohmann::json;
@@ -7,11 +9,21 @@ using nlohmann::json;
 Result<BridgeCall> decode_call(std::string_view posted, std::string window_label,
                                bool from_app_origin) {
   json message = json::parse(posted, nullptr, false);
+  Result<BridgeCall> call = call_from_message(std::move(message), std::move(window_label),
+                                              from_app_origin);
+  if (call) call.value().id = call_id_of(posted);
+  return call;
+}
+
+Result<BridgeCall> call_from_message(json message, std::string window_label,
+                                     bool from_app_origin) {
   if (message.is_discarded() || !message.is_object()) return fail("bridge message is not a JSON object");
   auto name = message.find("name");
   if (name == message.end() || !name->is_string()) return fail("bridge message has no command name");
   BridgeCall call;
-  call.id = call_id_of(posted);
+  if (auto id = message.find("id"); id != message.end() && id->is_number_unsigned()) {
+    call.id = std::to_string(id->get<uint64_t>());
+  }
   call.name = name->get<std::string>();
   if (auto args = message.find("args"); args != message.end()) {
     call.args = std::move(*args);
@@ -42,6 +54,14 @@ std::string encode_envelope(Answer answer, std::string_view id) {
   out += id;
   out += answer.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
   out += answer.json;
+  if (!answer.echoed.empty()) {
+    out += ",\"echo\":[";
+    for (size_t i = 0; i < answer.echoed.size(); ++i) {
+      if (i) out += ',';
+      append_json_string(out, answer.echoed[i]);
+    }
+    out += ']';
+  }
   out += '}';
   return out;
 }
@@ -71,7 +91,8 @@ Answer Bridge::answer(const BridgeCall& call) noexcept {
       if (std::optional<Answer> answer = services_.run(call.name, call.args)) return std::move(*answer);
       return reject_with(not_found_message(call.name) + " (not supported on this platform)");
     }
-    if (std::optional<Answer> answer = handle_command(call.name, call.args, dialogs_, commands_)) {
+    if (std::optional<Answer> answer =
+            handle_command(call.name, call.args, dialogs_, commands_, call.sent_as_bytes)) {
       return std::move(*answer);
     }
     return reject_with(not_found_message(call.name));

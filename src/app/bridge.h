@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,20 +30,27 @@ struct BridgeCall {
   std::string window_label;
   bool from_app_origin = false;
   std::string id = "null";  // the page's number for the call, as JSON text
+  std::vector<std::string> sent_as_bytes;  // members of args that came as bytes
 };
 
 // Decodes the text the page posts: {"id": number, "name": string, "args": any}.
 Result<BridgeCall> decode_call(std::string_view posted, std::string window_label,
                                bool from_app_origin);
 
+// The same for a message already parsed (discarded when it did not parse).
+Result<BridgeCall> call_from_message(nlohmann::json message, std::string window_label,
+                                     bool from_app_origin);
+
 // The call number of a posted text that may not decode, read from its
 // leading {"id":N; "null" when there is none. Lets even a malformed call
 // be answered.
 std::string call_id_of(std::string_view posted);
 
-// The text the page receives: {"id":<id>,"ok":true|false,"value":<json>}.
-// Built by concatenation so a huge value is copied once, and carrying the
-// call's number so the page settles it without cutting the text apart.
+// The text the page receives: {"id":<id>,"ok":true|false,"value":<json>},
+// with "echo":[<member>…] after the value when the answer left out strings
+// the call sent (Answer::echoed). Built by concatenation so a huge value is
+// copied once, and carrying the call's number so the page settles it
+// without cutting the text apart.
 std::string encode_envelope(Answer answer, std::string_view id = "null");
 
 // The built-in service commands a platform provides.

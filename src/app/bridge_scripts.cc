@@ -6,112 +6,56 @@
 
 namespace quillmere::app {
 
+namespace embedded {
+extern const std::string_view host_object_js;
+extern const std::string_view relay_js;
+extern const std::string_view dialog_service_js;
+}  // namespace embedded
+
 namespace {
 
-// Both worlds name the events the same way. A call's detail is its JSON text
-// {"id":N,"name":…,"args":…}; an answer's is the envelope the native side
-// built, which carries the same id, so neither text is ever cut apart (an
-// answer can be a 28-million-character data URL).
-constexpr std::string_view kEventNames = R"js(
-  const CALL = 'quillmere-bridge-call';
-  const ANSWER = 'quillmere-bridge-answer';
-)js";
+// Both worlds name the events the same way.
+constexpr std::string_view kCallEvent = "quillmere-bridge-call";
+constexpr std::string_view kAnswerEvent = "quillmere-bridge-answer";
 
-std::string js_string(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+// Strings of this many UTF-16 units or more go as bytes. Below it a script
+// message is as fast, and a trivial call's round trip is half that of a
+// request on the scheme.
+constexpr size_t kByteLength = 64 * 1024;
+
+// Each script file is one function expression, called with its settings.
+std::string called_with(std::string_view function, const nlohmann::json& settings) {
+  std::string script(function);
+  while (!script.empty() && (script.back() == '\n' || script.back() == ' ')) script.pop_back();
+  script += '(';
+  script += settings.dump();
+  script += ");\n";
+  return script;
+}
 
 }  // namespace
 
-std::string host_object_script() {
-  std::string script = "(() => {\n  'use strict';";
-  script += kEventNames;
-  script += R"js(
-  if (Object.prototype.hasOwnProperty.call(window, 'quillmereHost')) return;
-  const pending = new Map();
-  let lastId = 0;
-  document.addEventListener(ANSWER, (event) => {
-    const detail = event.detail;
-    if (typeof detail !== 'string') return;
-    let envelope;
-    try {
-      envelope = JSON.parse(detail);
-    } catch (error) {
-      return;
-    }
-    const settle = pending.get(envelope.id);
-    if (!settle) return;
-    pending.delete(envelope.id);
-    if (envelope.ok) settle.resolve(envelope.value);
-    else settle.reject(envelope.value);
-  });
-  function invoke(name, args, options) {
-    return new Promise((resolve, reject) => {
-      const id = ++lastId;
-      let message;
-      try {
-        message = JSON.stringify({ id, name: String(name), args: args === undefined ? {} : args });
-      } catch (error) {
-        reject('the arguments of ' + String(name) + ' cannot be sent as JSON');
-        return;
-      }
-      pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent(CALL, { detail: message }));
-    });
-  }
-  Object.defineProperty(window, 'quillmereHost', {
-    value: Object.freeze({ invoke }),
-    enumerable: false, writable: false, configurable: false,
-  });
-})();
-)js";
-  return script;
+std::string host_object_script(std::string_view app_origin, std::string_view byte_endpoint) {
+  return called_with(embedded::host_object_js, {{"callEvent", kCallEvent},
+                                                {"answerEvent", kAnswerEvent},
+                                                {"appOrigin", app_origin},
+                                                {"endpoint", byte_endpoint},
+                                                {"byteLength", kByteLength}});
 }
 
 std::string relay_script(std::string_view app_origin) {
   std::string refusal = not_allowed_message("\x01");
   size_t hole = refusal.find('\x01');
-  std::string script = "(() => {\n  'use strict';";
-  script += kEventNames;
-  script += "  const APP_ORIGIN = " + js_string(app_origin) + ";\n";
-  script += "  const REFUSED_BEFORE = " + js_string(refusal.substr(0, hole)) + ";\n";
-  script += "  const REFUSED_AFTER = " + js_string(refusal.substr(hole + 1)) + ";\n";
-  script += "  const handler = window.webkit.messageHandlers." + std::string(kBridgeHandlerName) + ";\n";
-  script += R"js(
-  const answer = (envelope) => document.dispatchEvent(new CustomEvent(ANSWER, { detail: envelope }));
-  const idOf = (message) => {
-    const found = /^\{"id":(\d+)/.exec(message.slice(0, 32));
-    return found ? Number(found[1]) : null;
-  };
-  const rejection = (id, value) => JSON.stringify({ id, ok: false, value: String(value) });
-  document.addEventListener(CALL, (event) => {
-    const message = event.detail;
-    if (typeof message !== 'string') return;
-    if (location.origin !== APP_ORIGIN) {
-      let name = '';
-      try { name = String(JSON.parse(message).name); } catch (error) { /* named below */ }
-      answer(rejection(idOf(message), REFUSED_BEFORE + name + REFUSED_AFTER));
-      return;
-    }
-    handler.postMessage(message).then(
-      (envelope) => answer(envelope),
-      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
-  });
-})();
-)js";
-  return script;
+  return called_with(embedded::relay_js, {{"callEvent", kCallEvent},
+                                          {"answerEvent", kAnswerEvent},
+                                          {"appOrigin", app_origin},
+                                          {"handler", kBridgeHandlerName},
+                                          {"refusedBefore", refusal.substr(0, hole)},
+                                          {"refusedAfter", refusal.substr(hole + 1)}});
 }
 
 std::string dialog_service_script() {
-  return R"js((() => {
-  'use strict';
-  const host = window.quillmereHost;
-  if (!host) return;
-  const text = (message) => (message === undefined ? '' : String(message));
-  window.alert = (message) => {
-    host.invoke('dialog.message', { message: text(message) }).catch(() => {});
-  };
-  window.confirm = (message) => host.invoke('dialog.confirm', { message: text(message) });
-})();
-)js";
+  return called_with(embedded::dialog_service_js, nlohmann::json::object());
 }
 
 }  // namespace quillmere::app

@@ -1,8 +1,10 @@
 // The scripts the shell injects into the top frame of the window's page.
+// Their source lives beside this file in bridge/*.js and is compiled in.
 //
 // The page's own world gets window.quillmereHost; an isolated world, which
 // alone can reach the native message handler, checks the page's origin and
-// relays. The two talk through DOM events that carry strings.
+// relays small calls. Large calls and answers go as bytes over the app's
+// own scheme (bridge_request.h).
 #pragma once
 
 #include <string>
@@ -16,8 +18,10 @@ inline constexpr std::string_view kBridgeWorldName = "quillmere-bridge";
 
 // Main world: defines window.quillmereHost.invoke(name, args, options),
 // whose promise resolves with the decoded value or rejects with the decoded
-// error value.
-std::string host_object_script();
+// error value. `byte_endpoint` is the address calls are POSTed to; empty
+// when the page is not served by the app's scheme, so every call goes as a
+// script message.
+std::string host_object_script(std::string_view app_origin, std::string_view byte_endpoint);
 
 // Isolated world: relays calls to the native handler when the page is on
 // `app_origin`; rejects them with the not-allowed message otherwise.

@@ -1,5 +1,7 @@
 #include "app/command_handler.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/json_text.h"
@@ -54,8 +56,10 @@ Taken<std::optional<std::string>> optional_string(const json& args, std::string_
 
 Answer resolve_with_string(std::string_view value) { return Answer{true, json_string(value)}; }
 
-// Record members go out in the order path, text, encoding[, undecodable].
-Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
+// Record members go out in the order path, text, encoding[, undecodable]. A
+// text equal to `sent_text` goes out as null, named in `echoed`.
+Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome,
+              const std::string* sent_text = nullptr) {
   if (!outcome) return reject_with(outcome.error());
   if (!outcome.value()) return Answer{true, "null"};
   const documents::DocumentRecord& record = *outcome.value();
@@ -64,26 +68,33 @@ Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome) {
   out += "{\"path\":";
   append_json_string(out, record.path);
   out += ",\"text\":";
-  append_json_string(out, record.text);
+  bool echo = sent_text != nullptr && record.text == *sent_text;
+  if (echo) out += "null";
+  else append_json_string(out, record.text);
   out += ",\"encoding\":";
   append_json_string(out, record.encoding);
   // Only a damaged file adds a member; every other record keeps its three.
   if (record.undecodable > 0) out += ",\"undecodable\":" + std::to_string(record.undecodable);
   out += "}";
-  return Answer{true, std::move(out)};
+  Answer answer{true, std::move(out), {}};
+  if (echo) answer.echoed.push_back("text");
+  return answer;
 }
 
 Answer run_open_document(const json&, FileDialogs& dialogs, const DocumentCommands& commands) {
   return encode(commands.open_document(dialogs));
 }
 
-Answer run_save_document(const json& args, FileDialogs& dialogs, const DocumentCommands& commands) {
+Answer run_save_document(const json& args, FileDialogs& dialogs, const DocumentCommands& commands,
+                         bool text_sent_as_bytes) {
   constexpr std::string_view name = "save_document";
   Taken<std::optional<std::string>> path = optional_string(args, name, "path");
   if (!path) return reject_with(path.error());
   Taken<std::string> text = required_string(args, name, "text");
   if (!text) return reject_with(text.error());
-  return encode(commands.save_document(dialogs, path.value(), std::move(text).value()));
+  const std::string* sent_text =
+      text_sent_as_bytes ? args.find("text")->get_ptr<const std::string*>() : nullptr;
+  return encode(commands.save_document(dialogs, path.value(), std::move(text).value()), sent_text);
 }
 
 Answer run_read_image_data(const json& args, const DocumentCommands& commands) {
@@ -119,7 +130,8 @@ DocumentCommands DocumentCommands::from_document_module(std::optional<std::strin
 }
 
 std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
-                                     const DocumentCommands& commands) noexcept {
+                                     const DocumentCommands& commands,
+                                     const std::vector<std::string>& sent_as_bytes) noexcept {
   enum class Command {
     open_document,
     save_document,
@@ -157,7 +169,10 @@ std::optional<Answer> handle_command(std::string_view name, const json& args, Fi
     }
     switch (*command) {
       case Command::open_document: return run_open_document(args, dialogs, commands);
-      case Command::save_document: return run_save_document(args, dialogs, commands);
+      case Command::save_document:
+        return run_save_document(
+            args, dialogs, commands,
+            std::find(sent_as_bytes.begin(), sent_as_bytes.end(), "text") != sent_as_bytes.end());
       case Command::read_image_data: return run_read_image_data(args, commands);
       case Command::open_document_link: return run_open_document_link(args, commands);
       case Command::take_launch_document: return run_take_launch_document(commands);

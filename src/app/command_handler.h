@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,6 +22,10 @@ namespace quillmere::app {
 struct Answer {
   bool ok = false;
   std::string json;
+  // Members of the value written as null because they repeat a string the
+  // call itself carried; the page puts its own string back. Only for calls
+  // that came as bytes, whose page keeps what it sent.
+  std::vector<std::string> echoed;
 };
 
 // The command bodies the handler runs; by default the document module's.
@@ -43,9 +48,11 @@ struct DocumentCommands {
 // Handles one call. Nothing when `name` is not an application command (the
 // bridge then answers not-found); otherwise the answer, already encoded.
 // Never throws: anything that escapes a command becomes a rejection.
+// `sent_as_bytes` names the members of `args` the page sent as bytes; an
+// answer that repeats one of them unchanged leaves it out (Answer::echoed).
 std::optional<Answer> handle_command(std::string_view name, const nlohmann::json& args,
-                                     FileDialogs& dialogs,
-                                     const DocumentCommands& commands) noexcept;
+                                     FileDialogs& dialogs, const DocumentCommands& commands,
+                                     const std::vector<std::string>& sent_as_bytes = {}) noexcept;
 
 // The bridge's own messages; each names the command.
 std::string not_found_message(std::string_view command);

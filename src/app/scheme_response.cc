@@ -11,24 +11,33 @@ SchemeResponse with_policy(SchemeResponse response, std::string_view policy) {
   return response;
 }
 
-SchemeResponse error_page(int status, std::string reason) {
+}  // namespace
+
+SchemeResponse error_response(int status, std::string reason,
+                              std::string_view content_security_policy) {
   SchemeResponse response;
   response.status = status;
   response.content_type = "text/plain; charset=utf-8";
   response.body = reason;
   response.reason = std::move(reason);
-  return response;
+  return with_policy(std::move(response), content_security_policy);
 }
 
-}  // namespace
+SchemeResponse json_response(std::string body, std::string_view content_security_policy) {
+  SchemeResponse response;
+  response.reason = "OK";
+  response.content_type = "application/json; charset=utf-8";
+  response.body = std::move(body);
+  return with_policy(std::move(response), content_security_policy);
+}
 
 SchemeResponse respond_to_request(const AssetSet& assets, std::string_view path,
                                   std::string_view content_security_policy) {
   if (path.empty() || path == "/") path = "/index.html";
   const EmbeddedAsset* asset = assets.find(path);
-  if (asset == nullptr) return with_policy(error_page(404, "Not Found"), content_security_policy);
+  if (asset == nullptr) return error_response(404, "Not Found", content_security_policy);
   Result<std::string> bytes = decompress(*asset);
-  if (!bytes) return with_policy(error_page(500, "Internal Server Error"), content_security_policy);
+  if (!bytes) return error_response(500, "Internal Server Error", content_security_policy);
   SchemeResponse response;
   response.reason = "OK";
   response.content_type = std::string(asset->mime_type);

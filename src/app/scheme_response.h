@@ -30,6 +30,13 @@ struct SchemeResponse {
 SchemeResponse respond_to_request(const AssetSet& assets, std::string_view path,
                                   std::string_view content_security_policy);
 
+// A plain-text answer with `status` whose body is the reason phrase.
+SchemeResponse error_response(int status, std::string reason,
+                              std::string_view content_security_policy);
+
+// A JSON body (a bridge answer), never cached.
+SchemeResponse json_response(std::string body, std::string_view content_security_policy);
+
 // True when `uri` is on `origin` ("scheme://host[:port]"), that is, it
 // starts with the origin followed by "/", "?", "#" or nothing.
 bool is_on_origin(std::string_view uri, std::string_view origin);

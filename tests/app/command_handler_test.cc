@@ -8,21 +8,15 @@
 
 #include <new>
 
+#include "no_dialogs.h"
+
 namespace quillmere::app {
 namespace {
 
 using nlohmann::json;
 using documents::DocumentRecord;
 
-class NoDialogs : public FileDialogs {
- public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
-    return std::optional<std::string>();
-  }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
-    return std::optional<std::string>();
-  }
-};
+using testing_support::NoDialogs;
 
 // Command bodies that record what they were given and answer as told.
 struct Recorder {

@@ -12,6 +12,7 @@
 #include "app/startup_context.h"
 #include "app/window_icon.h"
 #include "platform/gtk/gtk_file_dialogs.h"
+#include "no_dialogs.h"
 #include "platform/save_name.h"
 
 namespace quillmere::app {
@@ -155,15 +156,7 @@ class NoServices : public ServiceCommands {
   }
 };
 
-class NoDialogs : public FileDialogs {
- public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
-    return std::optional<std::string>();
-  }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
-    return std::optional<std::string>();
-  }
-};
+using testing_support::NoDialogs;
 
 TEST(Bridge, RoutesChecksAndEncodes) {
   Result<AccessControl> access =

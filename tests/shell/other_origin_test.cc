@@ -1,6 +1,7 @@
 // A page from another origin, in a real web view with the host bridge
 // installed, can call nothing: every call is refused as not allowed, both
-// by the page-side relay and, when the relay is bypassed, by the native end.
+// by the page-side relay and, when the relay is bypassed, by the native end,
+// and a call sent as bytes to the app's scheme never runs.
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -12,48 +13,18 @@
 #include "app/scheme_response.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/host_bridge.h"
+#include "web_view_support.h"
 
 namespace quillmere {
 namespace {
 
 using nlohmann::json;
+using shell_testing::run_async;
 
 constexpr const char* kCommands[] = {"open_document", "save_document", "read_image_data",
                                      "dialog.message", "dialog.open", "window.title"};
-
-struct Run {
-  GMainLoop* loop;
-  std::string result;
-};
-
-// Runs `body` as an async function in `world` (null: the page's world) and
-// gives its string result.
-std::string run_async(WebKitWebView* view, const std::string& body, const char* world) {
-  Run run{g_main_loop_new(nullptr, FALSE), {}};
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, world, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* run = static_cast<Run*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          char* text = jsc_value_to_string(value);
-          run->result = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          run->result = std::string("script failed: ") + error->message;
-          g_error_free(error);
-        }
-        g_main_loop_quit(run->loop);
-      },
-      &run);
-  g_main_loop_run(run.loop);
-  g_main_loop_unref(run.loop);
-  return run.result;
-}
 
 TEST(OtherOrigin, EveryCallIsRefused) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
@@ -80,6 +51,10 @@ TEST(OtherOrigin, EveryCallIsRefused) {
   app::Bridge bridge(access.value(), dialogs, services, commands);
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  // The app's scheme is there, as in the shell, so a call sent as bytes
+  // reaches the native end if WebKit lets it leave the page.
+  app::AssetSet no_pages;
+  gtk::register_asset_scheme(context, no_pages, "default-src 'self'");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
@@ -91,15 +66,10 @@ TEST(OtherOrigin, EveryCallIsRefused) {
                                                 {app::dialog_service_script()}});
   gtk_widget_show_all(window);
 
-  GMainLoop* loaded = g_main_loop_new(nullptr, FALSE);
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer loop) {
-                     if (event == WEBKIT_LOAD_FINISHED) g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                   }),
-                   loaded);
-  webkit_web_view_load_html(view, "<!doctype html><title>elsewhere</title><p>elsewhere</p>",
-                            "http://127.0.0.1:9/page.html");
-  g_main_loop_run(loaded);
-  g_main_loop_unref(loaded);
+  shell_testing::load_and_wait(view, [&] {
+    webkit_web_view_load_html(view, "<!doctype html><title>elsewhere</title><p>elsewhere</p>",
+                              "http://127.0.0.1:9/page.html");
+  });
 
   json names = json::array();
   for (const char* name : kCommands) names.push_back(name);
@@ -125,6 +95,34 @@ TEST(OtherOrigin, EveryCallIsRefused) {
       out.push([answer.ok ? 'resolved' : 'rejected', answer.value]);
     }
     return JSON.stringify(out);)js", std::string(app::kBridgeWorldName).c_str());
+
+  // Calls sent as bytes, as the app's page sends a long text, straight to
+  // the app's scheme: from the page's world and from the relay's.
+  const std::string posting = R"js(
+    const out = [];
+    for (const name of )js" + names.dump() + R"js() {
+      const header = JSON.stringify({ id: 1, name, args: { path: '/x.png' }, bytes: [['text', 1]] });
+      try {
+        const response = await fetch('quillmere://localhost/bridge/call', {
+          method: 'POST', body: 'x' + header + '\n' + header.length });
+        out.push(['answered', response.status, await response.text()]);
+      } catch (error) {
+        out.push(['refused']);
+      }
+    }
+    return JSON.stringify(out);)js";
+  for (const char* world : {static_cast<const char*>(nullptr), app::kBridgeWorldName.data()}) {
+    std::string posted = run_async(view, posting, world);
+    json answers = json::parse(posted, nullptr, false);
+    ASSERT_TRUE(answers.is_array()) << posted;
+    ASSERT_EQ(answers.size(), std::size(kCommands));
+    for (const json& answer : answers) {
+      // Either WebKit refuses the cross-origin request or the scheme does.
+      EXPECT_TRUE(answer == json::array({"refused"}) ||
+                  (answer[0] == "answered" && answer[1] == 403))
+          << answer.dump();
+    }
+  }
 
   for (const auto& [row, text] : {std::pair{"through the page", through_page},
                                   std::pair{"bypassing the relay", bypassing_relay}}) {

@@ -2,7 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include "app/bridge_request.h"
 #include "app/scheme_response.h"
+#include "platform/gtk/bridge_endpoint.h"
+#include "platform/gtk/scheme_reply.h"
 
 namespace quillmere::gtk {
 
@@ -15,29 +18,15 @@ struct SchemeSource {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* source = static_cast<const SchemeSource*>(data);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  app::SchemeResponse answer =
-      app::respond_to_request(*source->assets, path ? path : "", source->policy);
-
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
-      body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, answer.status, answer.reason.c_str());
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  app::SchemeRoute route = app::route_scheme_request(method ? method : "GET", path ? path : "");
+  if (route != app::SchemeRoute::asset) {
+    serve_bridge_request(request, route, source->policy);
+    return;
   }
-  soup_message_headers_set_content_type(headers, answer.content_type.c_str(), nullptr);
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finish_scheme_request(request,
+                        app::respond_to_request(*source->assets, path ? path : "", source->policy));
 }
 
 }  // namespace

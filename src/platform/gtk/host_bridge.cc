@@ -2,8 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include "app/bridge_request.h"
 #include "app/bridge_scripts.h"
 #include "app/scheme_response.h"
+#include "platform/gtk/bridge_endpoint.h"
 
 namespace quillmere::gtk {
 
@@ -11,9 +13,7 @@ namespace {
 
 struct HandlerState {
   WebKitWebView* view;
-  app::Bridge* bridge;
-  std::string app_origin;
-  std::string window_label;
+  std::shared_ptr<const BridgeEndpoint> endpoint;
 };
 
 void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
@@ -33,7 +33,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // The relay has checked the origin; the view's address is checked again
   // in case a navigation raced the message.
   const char* uri = webkit_web_view_get_uri(state->view);
-  bool from_app_origin = uri != nullptr && app::is_on_origin(uri, state->app_origin);
+  const BridgeEndpoint& endpoint = *state->endpoint;
+  bool from_app_origin = uri != nullptr && app::is_on_origin(uri, endpoint.app_origin);
 
   std::string posted;
   if (jsc_value_is_string(message)) {
@@ -41,7 +42,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     posted = text;
     g_free(text);
   }
-  Result<app::BridgeCall> call = app::decode_call(posted, state->window_label, from_app_origin);
+  Result<app::BridgeCall> call = app::decode_call(posted, endpoint.window_label, from_app_origin);
   // The answer's JS string must live in the message's own context.
   JSCContext* context = jsc_value_get_context(message);
   std::string id = call ? call.value().id : app::call_id_of(posted);
@@ -61,7 +62,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     respond(app::reject_with(call.error()));
     return TRUE;
   }
-  state->bridge->deliver(std::move(call).value(), std::move(respond));
+  endpoint.bridge->deliver(std::move(call).value(), std::move(respond));
   return TRUE;
 }
 
@@ -72,11 +73,19 @@ void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
   std::string world(app::kBridgeWorldName);
   std::string handler(app::kBridgeHandlerName);
   add_script(manager, app::relay_script(setup.app_origin), world.c_str());
-  add_script(manager, app::host_object_script(), nullptr);
+  // Bytes go over the app's own scheme; a page served elsewhere (the
+  // development server) sends every call as a script message.
+  std::string byte_endpoint;
+  if (setup.app_origin == app::kAppOrigin) {
+    byte_endpoint = setup.app_origin + std::string(app::kBridgePath);
+  }
+  add_script(manager, app::host_object_script(setup.app_origin, byte_endpoint), nullptr);
   for (const std::string& script : setup.page_scripts) add_script(manager, script, nullptr);
 
-  auto* state = new HandlerState{view, &bridge, std::move(setup.app_origin),
-                                 std::move(setup.window_label)};
+  auto endpoint = std::make_shared<const BridgeEndpoint>(
+      BridgeEndpoint{&bridge, std::move(setup.app_origin), std::move(setup.window_label)});
+  attach_bridge_endpoint(view, endpoint);
+  auto* state = new HandlerState{view, std::move(endpoint)};
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(),
                                                                          world.c_str());
   std::string signal = "script-message-with-reply-received::" + handler;

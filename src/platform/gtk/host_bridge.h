@@ -1,6 +1,8 @@
 // Installs the host bridge into a web view's user content: the page-side
 // scripts (top frame only) and the native message handler, confined to the
-// bridge's isolated world, that hands each call to an app::Bridge.
+// bridge's isolated world, that hands each call to an app::Bridge. The view
+// may also send calls as bytes over the app's scheme (bridge_endpoint.h),
+// which the scheme answers only for views set up here.
 #pragma once
 
 #include <string>

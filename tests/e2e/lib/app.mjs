@@ -63,6 +63,14 @@ const READ_VIEW = `
     url: location.href,
   };`;
 
+// The editor's text as page-side script, for code that must time the
+// page's own work inside the page (benchmarks). Kept beside the other editor
+// access so another editor changes it here.
+export const pageEditor = {
+  text: "document.querySelector('#editor').value",
+  setText: (expression) => `document.querySelector('#editor').value = ${expression};`,
+};
+
 export class App {
   constructor(session, driver) {
     this.session = session;

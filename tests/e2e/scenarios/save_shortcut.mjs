@@ -1,5 +1,6 @@
 // Control+S saves to the opened path: UTF-8 bytes of the editor's text,
-// "已保存", and no temporary file left beside the document.
+// "已保存", and no temporary file left beside the document; a long text,
+// which the bridge sends as bytes, arrives byte for byte.
 
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -36,5 +37,19 @@ await scenario('save with Control+S', async ({ folder, startApp }) => {
   const again = await app.waitForView('the second save', (v) => v.fileLabel === docPath);
   assert.match(again.previewHtml, /<h1>再次保存<\/h1>/);
   assert.equal(readFileSync(docPath, 'utf8'), '# 再次保存\n');
+  assert.deepEqual(readdirSync(folder).sort(), ['draft.md']);
+
+  // A long text in edit mode: Chinese, an emoji, quotes, backslashes, CR LF.
+  await app.click('#toggle');
+  await app.waitForView('edit mode again', (v) => !v.editorHidden);
+  const long = '长文本 "quoted" \\ 😀\r\n'.repeat(20000);
+  await app.setEditorText(long);
+  await app.waitForView('the long text marked unsaved', (v) => v.fileLabel === `${docPath} *`);
+  await app.pressSaveShortcut();
+  const longSaved = await app.waitForView('the long text saved',
+    (v) => v.fileLabel === docPath && v.status === '已保存');
+  assert.ok(longSaved.editor.length >= 300000 && longSaved.editor.includes('长文本 "quoted" \\ 😀'));
+  assert.ok(readFileSync(docPath).equals(Buffer.from(longSaved.editor, 'utf8')),
+    'the file holds the long text as UTF-8');
   assert.deepEqual(readdirSync(folder).sort(), ['draft.md']);
 });

@@ -1,0 +1,151 @@
+// Times what the bridge carries in the real window, each beside its floor
+// measured in the same run:
+//   Save 1 MB and 10 MB in edit mode: Control+S → "已保存" painted; floor:
+//     the page's UTF-8 encoding of the text + the native save alone.
+//   Open 10 MB: Return in the dialog → the text in the editor, as the
+//     answer reaching the page plus setting the editor with that text;
+//     floor: the native open alone. The read-mode render that follows is
+//     not part of it.
+//   A 20 MiB image: the page's request → the data URL in the page; floor:
+//     the native read and Base64 alone.
+//   A trivial call's round trip (the page's clock over a batch).
+// Prints figures and checks nothing.
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
+
+import { pageEditor } from '../../tests/e2e/lib/app.mjs';
+import { waitFor } from '../../tests/e2e/lib/poll.mjs';
+import { scenario } from '../../tests/e2e/lib/scenario.mjs';
+import { median, nativeMs as nativeStepMs, saveMarks, timeImageCall, wallNow } from './page_timing.mjs';
+const LIMIT_MS = 600_000;
+const REPEATS = Number(process.env.QUILLMERE_BENCH_REPEATS || 5);
+
+// The footer's count: the editor holds a text of `length` UTF-16 units.
+const countShows = (app, length) => async () =>
+  (await app.session.execute("return document.querySelector('#count').textContent;")) === `${length} 字符`;
+const fmt = (ms) => ms.toFixed(1).padStart(9);
+
+function documentText(targetBytes) {
+  const unit = '## 第一节 Section\n\n这是一段用来测量保存速度的中文文字，夹着 some English words。\n\n- 列表项 one\n\n';
+  return unit.repeat(Math.max(1, Math.round(targetBytes / Buffer.byteLength(unit))));
+}
+
+const nativeMs = (mode, file, repeats) => nativeStepMs(mode, file, repeats, LIMIT_MS);
+
+// When the status line changed and the frame after it; when Control+S went
+// down; when an answer event reached the page (calls sent as messages).
+const INSTALL_MARKS = `
+  const now = () => performance.timeOrigin + performance.now();
+  window.benchMarks = {};
+  new MutationObserver(() => {
+    window.benchMarks.statusDom = now();
+    requestAnimationFrame(() => { window.benchMarks.statusFrame = now(); });
+  }).observe(document.querySelector('#status'), { childList: true, characterData: true, subtree: true });
+  window.addEventListener('keydown', (e) => {
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') window.benchMarks.saveKey = now();
+  }, true);
+  window.addEventListener('quillmere-bridge-answer', () => { window.benchMarks.answered = now(); }, true);`;
+
+async function measureSave(app) {
+  const marks = await saveMarks(app, LIMIT_MS);
+  return marks.statusFrame - marks.saveKey;
+}
+
+// The page's share of the floor: encoding the editor's text as UTF-8.
+function measureEncode(app) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const text = ${pageEditor.text};
+    const start = performance.now();
+    const bytes = new TextEncoder().encode(text);
+    done([performance.now() - start, bytes.byteLength]);`);
+}
+
+// Setting the editor with the text it holds, alone (from an empty editor,
+// as after New).
+function measureSetEditor(app) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const text = ${pageEditor.text};
+    ${pageEditor.setText("''")}
+    const start = performance.now();
+    ${pageEditor.setText('text')}
+    done(performance.now() - start);`);
+}
+
+function measureTrivial(app, calls) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const call = () => window.quillmereHost.invoke('read_image_data', { path: 'relative.png' }).catch(() => {});
+    (async () => {
+      for (let i = 0; i < 20; i++) await call();
+      const start = performance.now();
+      for (let i = 0; i < arguments[0]; i++) await call();
+      done((performance.now() - start) / arguments[0]);
+    })();`, calls);
+}
+
+await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
+  const app = await startApp();
+  await app.session.setScriptTimeout(LIMIT_MS);
+  await app.session.execute(INSTALL_MARKS);
+  const lines = [];
+
+  // Open each document (timing the 10 MB one up to the text in the editor),
+  // then Save it in edit mode.
+  for (const [label, bytes] of [['1 MB', 1024 * 1024], ['10 MB', 10 * 1024 * 1024]]) {
+    const docPath = path.join(folder, `doc-${bytes}.md`);
+    const text = documentText(bytes);
+    writeFileSync(docPath, text);
+    await app.session.execute('window.benchMarks = {};');
+    let start = 0;
+    await app.openThroughDialog(docPath, { beforeAccept: () => { start = wallNow(); } });
+    const marks = await waitFor('the answer in the page',
+      () => app.session.execute('return window.benchMarks.answered ? window.benchMarks : null;'),
+      { limitMs: LIMIT_MS });
+    const untilAnswer = marks.answered - start;
+    await waitFor('the document in the editor', countShows(app, text.length), { limitMs: LIMIT_MS });
+    if (label === '10 MB') {
+      const setEditor = await measureSetEditor(app);
+      const nativeOpen = await nativeMs('open', docPath, REPEATS + 2);
+      lines.push(`Open ${label.padEnd(6)} Return → text in the editor ${fmt(untilAnswer + setEditor)} = answer in page ${untilAnswer.toFixed(1)} (native open alone ${nativeOpen.toFixed(1)}) + setting the editor ${setEditor.toFixed(1)}`);
+      console.log(lines.at(-1));
+    }
+
+    await app.session.execute("document.querySelector('#toggle').click();");
+    await waitFor('edit mode', () => app.session.execute("return document.querySelector('#preview').hidden;"),
+      { limitMs: LIMIT_MS });
+    // The native save alone rewrites the same text to the same file.
+    const nativeSave = await nativeMs('save', docPath, REPEATS + 2);
+    const saves = [];
+    const encodes = [];
+    for (let i = 0; i < REPEATS; i += 1) {
+      saves.push(await measureSave(app));
+      encodes.push((await measureEncode(app))[0]);
+    }
+    const floor = median(encodes) + nativeSave;
+    const [, encodedBytes] = await measureEncode(app);
+    if (encodedBytes !== Buffer.byteLength(text)) throw new Error(`the editor held ${encodedBytes} bytes`);
+    lines.push(`Save ${label.padEnd(6)} whole ${fmt(median(saves))}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(median(saves) / floor).toFixed(2)}x`);
+    console.log(lines.at(-1));
+  }
+
+  // A 20 MiB image (bytes that need no decoding: read and Base64 only).
+  {
+    const imagePath = path.join(folder, 'big.png');
+    writeFileSync(imagePath, Buffer.alloc(20 * 1024 * 1024, 0x41));
+    const times = [];
+    let length = 0;
+    for (let i = 0; i < REPEATS; i += 1) [times[i], length] = await timeImageCall(app, imagePath);
+    const nativeImage = await nativeMs('image', imagePath, REPEATS + 2);
+    lines.push(`Image 20 MiB request → data URL (${length} characters) ${fmt(median(times))}  native alone ${fmt(nativeImage)}  transfer ${fmt(median(times) - nativeImage)}`);
+    console.log(lines.at(-1));
+  }
+
+  const trivial = [];
+  for (let i = 0; i < REPEATS; i += 1) trivial.push(await measureTrivial(app, 200));
+  lines.push(`Trivial call round trip, mean over 200 calls ${median(trivial).toFixed(3)} ms`);
+
+  console.log('\nBridge path (median ms; Save goals: 10 MB ≤ 600 and ≤ 1.5x floor, 1 MB ≤ 300)');
+  for (const line of lines) console.log(line);
+}, { limitMs: 3_600_000 });

@@ -1,0 +1,233 @@
+// The bridge's page scripts (src/app/bridge/*.js), run in a small stand-in
+// for the page's window: how calls leave, how answers settle them, and what
+// the relay refuses. The real window runs them in the shell's tests.
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+import { describe, expect, test } from 'vitest';
+
+const script = (name) =>
+  readFileSync(new URL(`../../../src/app/bridge/${name}.js`, import.meta.url), 'utf8');
+
+const APP_ORIGIN = 'quillmere://localhost';
+const ENDPOINT = 'quillmere://localhost/bridge/call';
+const HOST_SETTINGS = {
+  callEvent: 'call',
+  answerEvent: 'answer',
+  appOrigin: APP_ORIGIN,
+  endpoint: ENDPOINT,
+  byteLength: 8,
+};
+
+// A window with a document that carries events, a location and a fetch
+// that answers with `respond(request)`.
+function page({ origin = APP_ORIGIN, respond } = {}) {
+  const document = new EventTarget();
+  const requests = [];
+  const window = {
+    document,
+    location: { origin },
+    CustomEvent,
+    TextEncoder,
+    fetch: async (url, init) => {
+      const request = { url, ...init };
+      requests.push(request);
+      return respond(request);
+    },
+  };
+  window.window = window;
+  const context = vm.createContext(window);
+  const run = (name, settings) => vm.runInContext(script(name), context)(settings);
+  const calls = [];
+  document.addEventListener('call', (event) => calls.push(event.detail));
+  const answer = (envelope) =>
+    document.dispatchEvent(new CustomEvent('answer', { detail: JSON.stringify(envelope) }));
+  return { window, run, calls, requests, answer };
+}
+
+// Reads a body as the native side does: strings, header, header length.
+function unframe(body) {
+  const bytes = new Uint8Array(body);
+  const text = new TextDecoder();
+  const newline = bytes.lastIndexOf(10);
+  const headerLength = Number(text.decode(bytes.subarray(newline + 1)));
+  const header = JSON.parse(text.decode(bytes.subarray(newline - headerLength, newline)));
+  let offset = 0;
+  for (const [member, length] of header.bytes) {
+    header.args[member] = text.decode(bytes.subarray(offset, offset + length));
+    offset += length;
+  }
+  expect(offset).toBe(newline - headerLength);
+  return header;
+}
+
+const settled = (promise) =>
+  promise.then((value) => ['resolved', value], (error) => ['rejected', error]);
+
+describe('host object', () => {
+  test('a small call goes as a message and settles by its number', async () => {
+    const p = page({ respond: () => { throw new Error('no request expected'); } });
+    p.run('host_object', HOST_SETTINGS);
+    const host = p.window.quillmereHost;
+    const first = settled(host.invoke('read_image_data', { path: '/a.png' }));
+    const second = settled(host.invoke('open_document'));
+    expect(p.calls.map((c) => JSON.parse(c))).toEqual([
+      { id: 1, name: 'read_image_data', args: { path: '/a.png' } },
+      { id: 2, name: 'open_document', args: {} },
+    ]);
+    p.answer({ id: 2, ok: true, value: null });
+    p.answer({ id: 1, ok: false, value: '图片路径必须是绝对路径' });
+    p.answer({ id: 1, ok: true, value: 'late' }); // settled already: ignored
+    expect(await first).toEqual(['rejected', '图片路径必须是绝对路径']);
+    expect(await second).toEqual(['resolved', null]);
+    expect(p.requests).toEqual([]);
+  });
+
+  test('a long text goes as bytes and comes back as the same string', async () => {
+    const text = '中文 "quoted" \\ 😀 line\n'.repeat(3);
+    const p = page({
+      respond: (request) => {
+        const call = unframe(request.body);
+        expect(call).toEqual({ id: 1, name: 'save_document', args: { path: '/a.md', text }, bytes: [['text', new TextEncoder().encode(text).byteLength]] });
+        const envelope = { id: null, ok: true, value: { path: '/a.md', text: null, encoding: 'UTF-8' }, echo: ['text'] };
+        return new Response(JSON.stringify(envelope), { status: 200 });
+      },
+    });
+    p.run('host_object', HOST_SETTINGS);
+    const saved = await p.window.quillmereHost.invoke('save_document', { path: '/a.md', text });
+    expect(saved).toEqual({ path: '/a.md', text, encoding: 'UTF-8' });
+    expect(Object.keys(saved)).toEqual(['path', 'text', 'encoding']);
+    expect(p.requests).toHaveLength(1);
+    expect(p.requests[0]).toMatchObject({ url: ENDPOINT, method: 'POST' });
+    expect(p.calls).toEqual([]);
+  });
+
+  test('two long texts in one call go in order', async () => {
+    let seen;
+    const p = page({
+      respond: (request) => {
+        seen = unframe(request.body);
+        return new Response('{"id":null,"ok":true,"value":1}');
+      },
+    });
+    p.run('host_object', HOST_SETTINGS);
+    await p.window.quillmereHost.invoke('x', { a: 'é'.repeat(9), n: 3, b: 'z'.repeat(20) });
+    expect(seen.args).toEqual({ n: 3, a: 'é'.repeat(9), b: 'z'.repeat(20) });
+    expect(seen.bytes).toEqual([['a', 18], ['b', 20]]);
+  });
+
+  const messageRows = [
+    ['a short text', { text: 'short' }, APP_ORIGIN],
+    ['an unpaired surrogate, refused natively as before', { text: 'abcdefgh\uD800' }, APP_ORIGIN],
+    ['arguments that are not a plain object', ['a long string here'], APP_ORIGIN],
+    ['a page of another origin', { text: 'a long string here' }, 'http://127.0.0.1:9'],
+  ];
+  test.each(messageRows)('%s goes as a message', (row, args, origin) => {
+    const p = page({ origin, respond: () => { throw new Error('no request expected'); } });
+    p.run('host_object', HOST_SETTINGS);
+    p.window.quillmereHost.invoke('save_document', args);
+    expect(p.requests).toEqual([]);
+    expect(JSON.parse(p.calls[0])).toEqual({ id: 1, name: 'save_document', args });
+  });
+
+  test('without an endpoint every call goes as a message', () => {
+    const p = page({ respond: () => { throw new Error('no request expected'); } });
+    p.run('host_object', { ...HOST_SETTINGS, endpoint: '' });
+    p.window.quillmereHost.invoke('save_document', { text: 'a long string here' });
+    expect(p.requests).toEqual([]);
+    expect(p.calls).toHaveLength(1);
+  });
+
+  const failureRows = [
+    ['a refused request rejects with its text', () => new Response('Forbidden', { status: 403 }), ['rejected', 'Forbidden']],
+    ['a rejection in the envelope', () => new Response('{"id":null,"ok":false,"value":"bridge message is malformed"}'), ['rejected', 'bridge message is malformed']],
+    ['a failed request rejects with its message', () => { throw new TypeError('Load failed'); }, ['rejected', 'Load failed']],
+  ];
+  test.each(failureRows)('%s', async (row, respond, expected) => {
+    const p = page({ respond });
+    p.run('host_object', HOST_SETTINGS);
+    expect(await settled(p.window.quillmereHost.invoke('save_document', { text: 'a long string here' }))).toEqual(expected);
+  });
+
+  test('arguments that cannot be JSON are refused in the page', async () => {
+    const p = page({ respond: () => { throw new Error('no request expected'); } });
+    p.run('host_object', HOST_SETTINGS);
+    expect(await settled(p.window.quillmereHost.invoke('x', { n: 1n }))).toEqual(['rejected', 'the arguments of x cannot be sent as JSON']);
+    expect(await settled(p.window.quillmereHost.invoke('x', { n: 1n, text: 'a long string here' }))).toEqual(['rejected', 'the arguments of x cannot be sent as JSON']);
+  });
+
+  test('the host object is fixed and installed once', () => {
+    const p = page({ respond: () => new Response('') });
+    p.run('host_object', HOST_SETTINGS);
+    const host = p.window.quillmereHost;
+    p.run('host_object', HOST_SETTINGS);
+    expect(p.window.quillmereHost).toBe(host);
+    expect(Object.isFrozen(host)).toBe(true);
+    expect(Object.getOwnPropertyDescriptor(p.window, 'quillmereHost')).toMatchObject({ writable: false, configurable: false, enumerable: false });
+  });
+});
+
+describe('relay', () => {
+  const RELAY_SETTINGS = {
+    callEvent: 'call',
+    answerEvent: 'answer',
+    appOrigin: APP_ORIGIN,
+    handler: 'quillmere',
+    refusedBefore: 'command ',
+    refusedAfter: ' not allowed for this window and origin',
+  };
+  function relayPage(origin, reply) {
+    const p = page({ origin, respond: () => { throw new Error('no request expected'); } });
+    const posted = [];
+    p.window.webkit = { messageHandlers: { quillmere: { postMessage: async (message) => { posted.push(message); return reply(message); } } } };
+    const answers = [];
+    p.window.document.addEventListener('answer', (event) => answers.push(JSON.parse(event.detail)));
+    p.run('relay', RELAY_SETTINGS);
+    const send = (message) => p.window.document.dispatchEvent(new CustomEvent('call', { detail: message }));
+    return { posted, answers, send };
+  }
+  const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  test('passes calls on from the app origin and hands back the envelope', async () => {
+    const r = relayPage(APP_ORIGIN, () => '{"id":3,"ok":true,"value":null}');
+    r.send('{"id":3,"name":"open_document","args":{}}');
+    await tick();
+    expect(r.posted).toEqual(['{"id":3,"name":"open_document","args":{}}']);
+    expect(r.answers).toEqual([{ id: 3, ok: true, value: null }]);
+  });
+
+  test('a failed post rejects the call by its number', async () => {
+    const r = relayPage(APP_ORIGIN, () => { throw new Error('gone'); });
+    r.send('{"id":4,"name":"open_document","args":{}}');
+    await tick();
+    expect(r.answers).toEqual([{ id: 4, ok: false, value: 'gone' }]);
+  });
+
+  const refusedRows = [
+    ['a named call', '{"id":5,"name":"open_document","args":{}}', { id: 5, ok: false, value: 'command open_document not allowed for this window and origin' }],
+    ['an unreadable call', '{"id":6,"name":', { id: 6, ok: false, value: 'command  not allowed for this window and origin' }],
+  ];
+  test.each(refusedRows)('refuses %s from another origin without posting', async (row, message, expected) => {
+    const r = relayPage('http://127.0.0.1:9', () => { throw new Error('no post expected'); });
+    r.send(message);
+    await tick();
+    expect(r.posted).toEqual([]);
+    expect(r.answers).toEqual([expected]);
+  });
+});
+
+describe('dialog service', () => {
+  test('alert and confirm become bridge calls', async () => {
+    const p = page({ respond: () => new Response('') });
+    const invoked = [];
+    p.window.quillmereHost = { invoke: (name, args) => { invoked.push([name, args]); return Promise.resolve(true); } };
+    p.run('dialog_service');
+    p.window.alert('hello');
+    p.window.alert();
+    expect(await p.window.confirm(7)).toBe(true);
+    expect(invoked).toEqual([
+      ['dialog.message', { message: 'hello' }],
+      ['dialog.message', { message: '' }],
+      ['dialog.confirm', { message: '7' }],
+    ]);
+  });
+});
