@@ -241,11 +241,16 @@ export async function typeSaveName(filePath, suggestedName = 'untitled.md') {
   await waitFor('the suggested name', async () => (await dialogFieldTexts()).includes(suggestedName));
   await xdotool('key', 'ctrl+a');
   await xdotool('type', '--delay', '10', filePath);
-  // The field may complete an existing name inline, selected: drop that, so
-  // the name accepted is the one typed.
+  // The field may complete an existing name inline, selected, and on a busy
+  // machine only after a while: drop each completion that shows, so the name
+  // accepted is the one typed.
   await xdotool('key', 'Delete');
-  await waitFor(`the name field to read ${JSON.stringify(filePath)}`,
-    async () => (await dialogFieldTexts()).includes(filePath));
+  await waitFor(`the name field to read ${JSON.stringify(filePath)}`, async () => {
+    const texts = await dialogFieldTexts();
+    if (texts.includes(filePath)) return true;
+    if (texts.some((text) => text.startsWith(filePath))) await xdotool('key', 'Delete');
+    return false;
+  });
   await xdotool('key', 'Return');
   return dialog;
 }
