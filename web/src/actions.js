@@ -1,7 +1,8 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
 import { callCommand } from './bridge.js';
-import { loadPreviewImages } from './images.js';
-import { markdownRenderer } from './render.js';
+import {
+  attachPreviewHandlers, cancelPreviewRender, forgetReadingPlace, renderPreview, rememberReadingPlace,
+} from './preview.js';
 import { elements, state } from './state.js';
 
 const NO_FILE_LABEL = '未打开文件';
@@ -13,36 +14,31 @@ function showText(node, text) {
   if (node.textContent !== text) node.textContent = text;
 }
 
-function renderPreview(text) {
-  let html;
-  try {
-    html = markdownRenderer.render(text);
-  } catch {
-    // Any text must show; if the renderer ever gives up, show it plain.
-    elements.preview.textContent = text;
-    return;
-  }
-  elements.preview.innerHTML = html;
+// The editor's whole text. The one place that reads it, so the editor
+// surface can change behind it.
+function editorText() {
+  return elements.editor.value;
 }
 
 // Brings the state and the view in line with the editor. Renders only in
 // read mode: typing in edit mode costs one read, one length, one comparison.
 export function refreshView() {
-  const text = elements.editor.value;
+  const text = editorText();
   state.text = text;
   // Length in UTF-16 code units: an emoji counts 2.
   showText(elements.count, text.length + ' 字符');
   const changed = text !== state.savedText;
   showText(elements.fileLabel, (state.path || NO_FILE_LABEL) + (changed ? UNSAVED_MARKER : ''));
   if (state.mode === 'read') {
-    renderPreview(text);
     state.renderToken += 1;
-    loadPreviewImages(state.renderToken);
+    renderPreview(text, state.renderToken);
   }
 }
 
 // Shows the editor ("edit") or the rendered preview ("read").
 export function setMode(mode) {
+  // A render still under way would only compete with typing.
+  if (mode === 'edit') cancelPreviewRender();
   state.mode = mode;
   const reading = mode === 'read';
   elements.editor.hidden = reading;
@@ -55,12 +51,14 @@ export function setMode(mode) {
 export function newDocument() {
   state.path = '';
   state.savedText = '';
+  forgetReadingPlace();
   elements.editor.value = '';
   setMode('edit');
   elements.editor.focus();
 }
 
 export function toggleMode() {
+  rememberReadingPlace();
   setMode(state.mode === 'read' ? 'edit' : 'read');
 }
 
@@ -71,28 +69,37 @@ export async function openDocument() {
   if (document == null) return;
   state.path = document.path;
   state.savedText = document.text;
+  forgetReadingPlace();
   elements.editor.value = document.text;
   setMode('read');
 }
 
 export async function saveDocument() {
-  const sentText = elements.editor.value;
+  const sentText = editorText();
   const document = await callCommand('save_document', { path: state.path || null, text: sentText });
   if (document == null) return;
   state.path = document.path;
   // What counts as saved is the text that was written, not the editor's
   // value now: text typed while the save was under way keeps the marker.
   state.savedText = sentText;
+  rememberReadingPlace();
   refreshView();
   elements.status.textContent = SAVED_STATUS;
 }
 
 // Control+S or Meta+S saves in either mode, whatever holds the focus.
+// Control+A or Meta+A in read mode selects the document, not the toolbar
+// and footer around it, so a copy carries the rendered text alone.
 function onKeyDown(event) {
   if (!(event.ctrlKey || event.metaKey)) return;
-  if (String(event.key ?? '').toLowerCase() !== 's') return;
-  event.preventDefault();
-  document.getElementById('save').click();
+  const key = String(event.key ?? '').toLowerCase();
+  if (key === 's') {
+    event.preventDefault();
+    document.getElementById('save').click();
+  } else if (key === 'a' && state.mode === 'read') {
+    event.preventDefault();
+    window.getSelection().selectAllChildren(elements.preview);
+  }
 }
 
 export function attachHandlers() {
@@ -101,5 +108,6 @@ export function attachHandlers() {
   document.getElementById('open').addEventListener('click', () => openDocument());
   document.getElementById('save').addEventListener('click', () => saveDocument());
   elements.editor.addEventListener('input', () => refreshView());
+  attachPreviewHandlers();
   window.addEventListener('keydown', onKeyDown);
 }

@@ -1,0 +1,211 @@
+// The read-mode preview: renders the text into `preview` without freezing
+// the page, and keeps the reader's place across renders.
+//
+// A short text is rendered at once. A longer one goes to a worker that
+// parses the whole text and posts its HTML by top-level blocks; the page
+// places a few blocks per frame, so the top is on screen first and input is
+// answered in between. The joined result is exactly the whole text's render.
+import { loadPreviewImages } from './images.js';
+import { markdownRenderer } from './render.js';
+import { elements, state } from './state.js';
+
+// Texts up to this length render on the page in one go, well within a frame
+// or two; longer ones go to the worker.
+const DIRECT_RENDER_CHARS = 48 * 1024;
+// Script time per frame spent placing blocks; layout and paint of what was
+// placed come on top, and the whole must stay well under 50 ms.
+const PLACE_BUDGET_MS = 12;
+
+let worker = null;
+let job = null;
+let place = null;
+let placeHeld = false;
+
+// ---- the reading place ----
+
+// Remembers which block is at the top of the view and where, so the next
+// render can put it back there. Nothing is remembered at the very top.
+export function rememberReadingPlace() {
+  const preview = elements.preview;
+  if (preview.hidden || preview.scrollTop === 0) {
+    if (!preview.hidden) place = null;
+    return;
+  }
+  const top = preview.getBoundingClientRect().top;
+  const blocks = preview.children;
+  for (let index = 0; index < blocks.length; index += 1) {
+    const box = blocks[index].getBoundingClientRect();
+    if (box.bottom > top) {
+      place = { index, offset: box.top - top };
+      return;
+    }
+  }
+  place = null;
+}
+
+export function forgetReadingPlace() {
+  place = null;
+  placeHeld = false;
+}
+
+// Scrolls so the remembered block sits where it was. Called after a render
+// places it and again whenever a picture above it changes size.
+function restoreReadingPlace() {
+  if (!place || !placeHeld) return;
+  const preview = elements.preview;
+  const blocks = preview.children;
+  if (blocks.length === 0) return;
+  const block = blocks[Math.min(place.index, blocks.length - 1)];
+  const shift = block.getBoundingClientRect().top - preview.getBoundingClientRect().top - place.offset;
+  if (Math.abs(shift) >= 1) preview.scrollTop += shift;
+}
+
+// The reader moves on their own: stop holding the place.
+function releaseReadingPlace() {
+  placeHeld = false;
+}
+
+// ---- rendering ----
+
+function setBusy(busy) {
+  if (busy) elements.preview.setAttribute('aria-busy', 'true');
+  else elements.preview.removeAttribute('aria-busy');
+}
+
+// Stops the unfinished work of the current render, if any. A worker in the
+// middle of a parse cannot be interrupted, so it is ended and made anew.
+export function cancelPreviewRender() {
+  if (!job) return;
+  if (job.frame) cancelAnimationFrame(job.frame);
+  if (worker && !job.workerDone) {
+    worker.terminate();
+    worker = null;
+  }
+  job = null;
+  setBusy(false);
+}
+
+function renderDirect(text, token) {
+  let html;
+  try {
+    html = markdownRenderer.render(text);
+  } catch {
+    // Any text must show; if the renderer ever gives up, show it plain.
+    elements.preview.textContent = text;
+    return;
+  }
+  elements.preview.innerHTML = html;
+  restoreReadingPlace();
+  loadPreviewImages(token);
+}
+
+// Parses `html` into nodes, asks for their pictures and adds them to `target`.
+function placeHtml(target, html, token) {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  const nodes = Array.from(template.content.childNodes);
+  target.append(template.content);
+  loadPreviewImages(token, nodes);
+  return nodes.length;
+}
+
+function startWorker() {
+  const created = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module' });
+  created.onmessage = (event) => job?.token === event.data.token && receive(event.data);
+  created.onerror = () => job && fail();
+  return created;
+}
+
+function fail() {
+  const text = job.text;
+  cancelPreviewRender();
+  elements.preview.textContent = text;
+}
+
+// While the remembered block is not yet rendered, blocks gather in a
+// detached element and the old content stays in view; then they swap in.
+function swapInIfReady() {
+  const staged = job.target;
+  if (staged === elements.preview) return;
+  if (!job.workerDone && staged.children.length <= place.index) return;
+  elements.preview.replaceChildren(...staged.childNodes);
+  job.target = elements.preview;
+  restoreReadingPlace();
+}
+
+function receive(message) {
+  if (message.kind === 'failed') {
+    fail();
+    return;
+  }
+  if (message.kind === 'screen') {
+    job.screenNodes = message.blocks.map((html) => placeHtml(job.target, html, job.token));
+    return;
+  }
+  if (message.keep !== undefined) {
+    // Drop the screen blocks that the whole render does not confirm.
+    const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
+    const target = job.target;
+    while (target.childNodes.length > kept) target.lastChild.remove();
+  }
+  job.queue.push(...message.blocks);
+  if (message.last) job.workerDone = true;
+  if (!job.frame) job.frame = requestAnimationFrame(placeSome);
+}
+
+function placeSome() {
+  const current = job;
+  current.frame = 0;
+  const start = performance.now();
+  while (current.queue.length > 0 && performance.now() - start < PLACE_BUDGET_MS) {
+    let html = '';
+    // Small blocks go in together: one parse of markup for several.
+    while (current.queue.length > 0 && html.length < 8 * 1024) html += current.queue.shift();
+    placeHtml(current.target, html, current.token);
+  }
+  if (current.target !== elements.preview) swapInIfReady();
+  else restoreReadingPlace();
+  if (current.queue.length > 0) {
+    current.frame = requestAnimationFrame(placeSome);
+    return;
+  }
+  if (!current.workerDone) return;
+  job = null;
+  setBusy(false);
+}
+
+// Renders `text` into the preview for the render that took `token`; any
+// unfinished earlier render stops first.
+export function renderPreview(text, token) {
+  cancelPreviewRender();
+  placeHeld = place !== null;
+  if (text.length <= DIRECT_RENDER_CHARS) {
+    renderDirect(text, token);
+    return;
+  }
+  try {
+    worker ??= startWorker();
+  } catch {
+    // No worker to be had: render here, all at once.
+    renderDirect(text, token);
+    return;
+  }
+  const staged = placeHeld && place.index > 0;
+  job = {
+    token, text, queue: [], frame: 0, workerDone: false, screenNodes: [],
+    target: staged ? document.createElement('div') : elements.preview,
+  };
+  if (!staged) elements.preview.replaceChildren();
+  setBusy(true);
+  worker.postMessage({ token, text, screen: !staged });
+}
+
+// Pictures that load above the remembered block move it; the reader's own
+// scrolling ends the hold.
+export function attachPreviewHandlers() {
+  elements.preview.addEventListener('load', restoreReadingPlace, true);
+  for (const type of ['wheel', 'mousedown', 'touchstart']) {
+    elements.preview.addEventListener(type, releaseReadingPlace, { passive: true });
+  }
+  window.addEventListener('keydown', releaseReadingPlace, true);
+}
