@@ -116,10 +116,11 @@ function startWorker() {
   return created;
 }
 
+// The worker could not be had or gave up: render here, all at once.
 function fail() {
-  const text = job.text;
+  const { text, token } = job;
   cancelPreviewRender();
-  elements.preview.textContent = text;
+  renderDirect(text, token);
 }
 
 // While the remembered block is not yet rendered, blocks gather in a
