@@ -42,25 +42,31 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const ms = (value) => value.toFixed(value < 10 ? 2 : 0).padStart(8);
 
 // The page's own path: the text sits in the editor, and the toggle enters read
-// mode, which runs refreshView; the preview is then laid out.
+// mode, which runs refreshView; a long text's blocks are placed over several
+// frames (the preview is busy meanwhile), and the preview is then laid out.
 async function timePage(context, origin, text) {
   const { page } = await openPage(context, origin);
   try {
-    return await page.evaluate(({ text, warmUp }) => {
+    return await page.evaluate(async ({ text, warmUp }) => {
       const editor = document.getElementById('editor');
       const toggle = document.getElementById('toggle');
       const preview = document.getElementById('preview');
-      const enterRead = (value) => {
+      const placed = () => new Promise((done) => {
+        const check = () => (preview.hasAttribute('aria-busy') ? requestAnimationFrame(check) : done());
+        check();
+      });
+      const enterRead = async (value) => {
         editor.value = value;
         editor.dispatchEvent(new Event('input'));
         const start = performance.now();
         toggle.click();
+        await placed();
         void preview.scrollHeight;
         const time = performance.now() - start;
         toggle.click();
         return time;
       };
-      enterRead(warmUp);
+      await enterRead(warmUp);
       // Start from an empty preview, as the floor's element is.
       preview.replaceChildren();
       return enterRead(text);

@@ -12,9 +12,13 @@ import { elements, state } from './state.js';
 // Texts up to this length render on the page in one go, well within a frame
 // or two; longer ones go to the worker.
 const DIRECT_RENDER_CHARS = 48 * 1024;
-// Script time per frame spent placing blocks; layout and paint of what was
-// placed come on top, and the whole must stay well under 50 ms.
+// Per frame, blocks are placed while this much script time has not passed;
+// layout and paint of what was placed come on top, and the whole must stay
+// well under 50 ms.
 const PLACE_BUDGET_MS = 12;
+// ...but at least this much markup, so a busy machine, on which every frame
+// costs more, does not spread the render over ever more frames.
+const PLACE_AT_LEAST_CHARS = 64 * 1024;
 
 let worker = null;
 let job = null;
@@ -99,12 +103,13 @@ function renderDirect(text, token) {
   loadPreviewImages(token);
 }
 
-// Parses `html` into nodes, asks for their pictures and adds them to `target`.
+// Adds `html` at the end of `target` and asks for the pictures in it; gives
+// the number of nodes added.
 function placeHtml(target, html, token) {
-  const template = document.createElement('template');
-  template.innerHTML = html;
-  const nodes = Array.from(template.content.childNodes);
-  target.append(template.content);
+  const before = target.lastChild;
+  target.insertAdjacentHTML('beforeend', html);
+  const nodes = [];
+  for (let node = before ? before.nextSibling : target.firstChild; node; node = node.nextSibling) nodes.push(node);
   loadPreviewImages(token, nodes);
   return nodes.length;
 }
@@ -158,11 +163,13 @@ function placeSome() {
   const current = job;
   current.frame = 0;
   const start = performance.now();
-  while (current.queue.length > 0 && performance.now() - start < PLACE_BUDGET_MS) {
+  let placed = 0;
+  while (current.queue.length > 0 && (placed < PLACE_AT_LEAST_CHARS || performance.now() - start < PLACE_BUDGET_MS)) {
     let html = '';
     // Small blocks go in together: one parse of markup for several.
     while (current.queue.length > 0 && html.length < 8 * 1024) html += current.queue.shift();
     placeHtml(current.target, html, current.token);
+    placed += html.length;
   }
   if (current.target !== elements.preview) swapInIfReady();
   else restoreReadingPlace();
