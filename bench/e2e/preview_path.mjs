@@ -14,18 +14,15 @@
 // Prints a table; the goals are in its last line. It checks nothing.
 
 import { writeFileSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import os from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { encodeGbk } from '../../tests/e2e/lib/fixtures.mjs';
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
+import { buildFloor } from '../../web/bench/floor-build.mjs';
 import { chineseNovel } from './chinese_prose.mjs';
 
-const WEB_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../web');
 const LIMIT_MS = 1_200_000;
 const KB = 1024;
 const MB = 1024 * KB;
@@ -125,24 +122,6 @@ const INSTALL_MARKS = `
     if (m && !m.answered) m.answered = now();
   }, true);`;
 
-async function floorScript() {
-  const { build } = await import(pathToFileURL(path.join(WEB_DIR, 'node_modules/vite/dist/node/index.js')));
-  const dir = await mkdtemp(path.join(os.tmpdir(), 'quillmere-floor-'));
-  await build({
-    root: WEB_DIR,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      lib: { entry: path.join(WEB_DIR, 'bench/floor-entry.js'), formats: ['iife'], name: 'floor', fileName: () => 'floor.js' },
-    },
-  });
-  const script = await readFile(path.join(dir, 'floor.js'), 'utf8');
-  await rm(dir, { recursive: true, force: true });
-  return script;
-}
-
 async function measureOpen(app, file) {
   await app.session.execute('window.previewMarks = { longest: 0 };');
   let start = 0;
@@ -169,7 +148,7 @@ function measureFloor(app) {
     const workspace = document.querySelector('.workspace');
     const preview = document.querySelector('#preview');
     const start = performance.now();
-    const html = window.floor.render ? window.floor.render(text) : window.floorRenderer.render(text);
+    const html = window.floorRenderer.render(text);
     const rendered = performance.now();
     const element = document.createElement('article');
     element.innerHTML = html;
@@ -202,11 +181,11 @@ function measureEditorSet(app) {
 const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
 
 await scenario('preview benchmark', async ({ folder, startApp }) => {
-  const floor = await floorScript();
+  const floor = await buildFloor('iife');
   const app = await startApp();
   await app.session.setScriptTimeout(LIMIT_MS);
   await app.session.execute(INSTALL_MARKS);
-  await app.session.execute(floor + '\nwindow.floor = window.floor || {};');
+  await app.session.execute(floor);
   const only = process.env.QUILLMERE_BENCH_ONLY;
   const rows = [];
   for (const doc of DOCUMENTS) {

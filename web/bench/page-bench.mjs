@@ -5,38 +5,16 @@
 //
 //   node bench/page-bench.mjs            (builds the page into a temp folder)
 //   QUILLMERE_DIST_DIR=build/dist node bench/page-bench.mjs
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
 import { builtPage, launchChromium, openPage, serve } from '../test/page/harness.js';
+import { buildFloor } from './floor-build.mjs';
 import { denseMarkdown } from './document.js';
 
-const WEB_DIR = fileURLToPath(new URL('..', import.meta.url));
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, samples: 5 },
   { label: '1 MB', bytes: 1024 * 1024, samples: 3 },
   { label: '5 MB', bytes: 5 * 1024 * 1024, samples: 2 },
 ];
 const WARM_UP = denseMarkdown(50 * 1024);
-
-async function buildFloor() {
-  const dir = await mkdtemp(join(tmpdir(), 'quillmere-floor-'));
-  await build({
-    root: WEB_DIR,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      lib: { entry: join(WEB_DIR, 'bench/floor-entry.js'), formats: ['es'], fileName: () => 'floor.js' },
-    },
-  });
-  const script = await readFile(join(dir, 'floor.js'), 'utf8');
-  await rm(dir, { recursive: true, force: true });
-  return script;
-}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(value < 10 ? 2 : 0).padStart(8);
