@@ -133,7 +133,7 @@ function fail() {
 function swapInIfReady() {
   const staged = job.target;
   if (staged === elements.preview) return;
-  if (!job.workerDone && staged.children.length <= place.index) return;
+  if (!job.workerDone && staged.children.length <= job.stagedUntil) return;
   elements.preview.replaceChildren(...staged.childNodes);
   job.target = elements.preview;
   restoreReadingPlace();
@@ -154,7 +154,8 @@ function receive(message) {
     const target = job.target;
     while (target.childNodes.length > kept) target.lastChild.remove();
   }
-  job.queue.push(...message.blocks);
+  // A batch goes in as one piece of markup: one parse for many blocks.
+  job.queue.push(message.blocks.join(''));
   if (message.last) job.workerDone = true;
   if (!job.frame) job.frame = requestAnimationFrame(placeSome);
 }
@@ -165,9 +166,7 @@ function placeSome() {
   const start = performance.now();
   let placed = 0;
   while (current.queue.length > 0 && (placed < PLACE_AT_LEAST_CHARS || performance.now() - start < PLACE_BUDGET_MS)) {
-    let html = '';
-    // Small blocks go in together: one parse of markup for several.
-    while (current.queue.length > 0 && html.length < 8 * 1024) html += current.queue.shift();
+    const html = current.queue.shift();
     placeHtml(current.target, html, current.token);
     placed += html.length;
   }
@@ -202,6 +201,7 @@ export function renderPreview(text, token) {
   job = {
     token, text, queue: [], frame: 0, workerDone: false, screenNodes: [],
     target: staged ? document.createElement('div') : elements.preview,
+    stagedUntil: staged ? place.index : 0,
   };
   if (!staged) elements.preview.replaceChildren();
   setBusy(true);

@@ -12,10 +12,11 @@ import { markdownRenderer, parseIntoBlocks } from './render.js';
 
 // Enough text for more than a screenful.
 export const SCREEN_PREFIX_CHARS = 16 * 1024;
-// The first batch is small so the top appears at once; later ones are larger
-// so the page handles fewer messages.
+// The page places a batch as one piece of markup. The first is small so the
+// top appears at once; later ones are larger so the page handles fewer
+// messages, yet small enough to fit a frame.
 const FIRST_BATCH_CHARS = 16 * 1024;
-const BATCH_CHARS = 64 * 1024;
+const BATCH_CHARS = 32 * 1024;
 
 function screenBlocks(renderer, text) {
   const prefix = parseIntoBlocks(renderer, text.slice(0, SCREEN_PREFIX_CHARS));
