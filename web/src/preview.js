@@ -1,12 +1,14 @@
 // The read-mode preview: renders the text into `preview` without freezing
 // the page, and keeps the reader's place across renders.
 //
-// A short text is rendered at once. A longer one goes to a worker that
-// parses the whole text and posts its HTML by top-level blocks; the page
-// places a few blocks per frame, so the top is on screen first and input is
-// answered in between. The joined result is exactly the whole text's render.
+// A short text is rendered at once. Of a longer one, the page renders the
+// top from a prefix and shows it at once, while a worker parses the whole
+// text and posts its HTML by top-level blocks; the page places a few blocks
+// per frame, so input is answered in between. The joined result is exactly
+// the whole text's render.
 import { loadPreviewImages } from './images.js';
 import { markdownRenderer } from './render.js';
+import { screenBlocks } from './render-batches.js';
 import { elements, state } from './state.js';
 
 // Texts up to this length render on the page in one go, well within a frame
@@ -140,12 +142,8 @@ function swapInIfReady() {
 }
 
 function receive(message) {
-  if (message.kind === 'failed') {
+  if (message.failed) {
     fail();
-    return;
-  }
-  if (message.kind === 'screen') {
-    job.screenNodes = message.blocks.map((html) => placeHtml(job.target, html, job.token));
     return;
   }
   if (message.keep !== undefined) {
@@ -203,9 +201,20 @@ export function renderPreview(text, token) {
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? place.index : 0,
   };
-  if (!staged) elements.preview.replaceChildren();
   setBusy(true);
-  worker.postMessage({ token, text, screen: !staged });
+  // The top of the text is rendered here, from a prefix, and shown at once
+  // while the worker parses the whole text.
+  let shown = [];
+  if (!staged) {
+    elements.preview.replaceChildren();
+    try {
+      shown = screenBlocks(text);
+    } catch {
+      // The worker's whole render shows everything all the same.
+    }
+    job.screenNodes = shown.map((html) => placeHtml(job.target, html, token));
+  }
+  worker.postMessage({ token, text, shown });
 }
 
 // Pictures that load above the remembered block move it; the reader's own

@@ -1,13 +1,12 @@
 // One text's render in the order the page places it: a quick first screen
 // from a prefix, then the whole text's blocks in batches.
 //
-// post({ kind: 'screen', blocks }) — the top of the text, rendered from a
-//   prefix before the whole text is parsed; the prefix's last block may be
-//   cut short, so it is never among them.
-// post({ kind: 'blocks', keep, blocks, last }) — the whole render in
-//   batches; the first says how many screen blocks stand as they are (`keep`)
-//   and starts right after them. The kept screen blocks and all batches,
-//   joined, are exactly the whole text's render.
+// The page renders the screen itself (`screenBlocks`) and shows it while the
+// whole text is parsed; `renderInBatches` then posts the rest:
+// post({ keep, blocks, last }) — the whole render in batches; the first says
+//   how many screen blocks stand as they are (`keep`) and starts right after
+//   them. The kept screen blocks and all batches, joined, are exactly the
+//   whole text's render.
 import { markdownRenderer, parseIntoBlocks } from './render.js';
 
 // Enough text for more than a screenful.
@@ -18,19 +17,19 @@ export const SCREEN_PREFIX_CHARS = 16 * 1024;
 const FIRST_BATCH_CHARS = 16 * 1024;
 const BATCH_CHARS = 32 * 1024;
 
-function screenBlocks(renderer, text) {
+// The top of a long text, rendered from a prefix, block by block. The
+// prefix's last block may be cut short, so it is never among them; a short
+// text has no screen of its own.
+export function screenBlocks(text, renderer = markdownRenderer) {
+  if (text.length <= SCREEN_PREFIX_CHARS) return [];
   const prefix = parseIntoBlocks(renderer, text.slice(0, SCREEN_PREFIX_CHARS));
   const blocks = [];
   for (let i = 0; i + 1 < prefix.count; i += 1) blocks.push(prefix.render(i, i + 1));
   return blocks;
 }
 
-export function renderInBatches({ text, screen }, post, renderer = markdownRenderer) {
-  let shown = [];
-  if (screen && text.length > SCREEN_PREFIX_CHARS) {
-    shown = screenBlocks(renderer, text);
-    if (shown.length > 0) post({ kind: 'screen', blocks: shown });
-  }
+// `shown`: the screen blocks already on the page, if any.
+export function renderInBatches({ text, shown = [] }, post, renderer = markdownRenderer) {
   const whole = parseIntoBlocks(renderer, text);
   // A reference defined further down can change a block of the prefix: keep
   // only the leading screen blocks that the whole render confirms.
@@ -46,12 +45,12 @@ export function renderInBatches({ text, screen }, post, renderer = markdownRende
     batch.push(html);
     size += html.length;
     if (size >= limit && i + 1 < whole.count) {
-      post({ kind: 'blocks', keep: first ? keep : undefined, blocks: batch, last: false });
+      post({ keep: first ? keep : undefined, blocks: batch, last: false });
       first = false;
       batch = [];
       size = 0;
       limit = BATCH_CHARS;
     }
   }
-  post({ kind: 'blocks', keep: first ? keep : undefined, blocks: batch, last: true });
+  post({ keep: first ? keep : undefined, blocks: batch, last: true });
 }

@@ -8,6 +8,6 @@ onmessage = (event) => {
   try {
     renderInBatches(event.data, (message) => postMessage({ token, ...message }));
   } catch (error) {
-    postMessage({ token, kind: 'failed', message: String(error) });
+    postMessage({ token, failed: String(error) });
   }
 };

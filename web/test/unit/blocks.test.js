@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../bench/document.js';
-import { SCREEN_PREFIX_CHARS, renderInBatches } from '../../src/render-batches.js';
+import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks } from '../../src/render-batches.js';
 import { createMarkdownRenderer, parseIntoBlocks } from '../../src/render.js';
 
 const renderer = createMarkdownRenderer();
@@ -30,13 +30,12 @@ const documents = [
 ];
 
 function joinedBatches(text, screen) {
+  const shown = screen ? screenBlocks(text, renderer) : [];
   const messages = [];
-  renderInBatches({ text, screen }, (message) => messages.push(message), renderer);
-  const screenBlocks = messages[0]?.kind === 'screen' ? messages.shift().blocks : [];
-  const kept = screenBlocks.slice(0, messages[0].keep);
+  renderInBatches({ text, shown }, (message) => messages.push(message), renderer);
+  const kept = shown.slice(0, messages[0].keep);
   expect(messages.at(-1).last).toBe(true);
-  expect(messages.every((m) => m.kind === 'blocks')).toBe(true);
-  return { html: [...kept, ...messages.flatMap((m) => m.blocks)].join(''), screenBlocks, kept };
+  return { html: [...kept, ...messages.flatMap((m) => m.blocks)].join(''), screenBlocks: shown, kept };
 }
 
 describe('rendering by top-level blocks', () => {
