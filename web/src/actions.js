@@ -1,8 +1,7 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
 import { callCommand } from './bridge.js';
-import {
-  attachPreviewHandlers, cancelPreviewRender, forgetReadingPlace, renderPreview, rememberReadingPlace,
-} from './preview.js';
+import { cancelPreviewRender, renderPreview } from './preview.js';
+import { attachReadingPlaceHandlers, forgetReadingPlace, rememberReadingPlace } from './reading-place.js';
 import { elements, state } from './state.js';
 
 const NO_FILE_LABEL = '未打开文件';
@@ -108,6 +107,6 @@ export function attachHandlers() {
   document.getElementById('open').addEventListener('click', () => openDocument());
   document.getElementById('save').addEventListener('click', () => saveDocument());
   elements.editor.addEventListener('input', () => refreshView());
-  attachPreviewHandlers();
+  attachReadingPlaceHandlers();
   window.addEventListener('keydown', onKeyDown);
 }

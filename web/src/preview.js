@@ -1,5 +1,5 @@
 // The read-mode preview: renders the text into `preview` without freezing
-// the page, and keeps the reader's place across renders.
+// the page.
 //
 // A short text is rendered at once. Of a longer one, the page renders the
 // top from a prefix and shows it at once, while a worker parses the whole
@@ -9,6 +9,7 @@
 import { loadPreviewImages } from './images.js';
 import { markdownRenderer } from './render.js';
 import { screenBlocks } from './render-batches.js';
+import { holdReadingPlace, restoreReadingPlace } from './reading-place.js';
 import { elements, state } from './state.js';
 
 // Texts up to this length render on the page in one go, well within a frame
@@ -24,54 +25,6 @@ const PLACE_AT_LEAST_CHARS = 64 * 1024;
 
 let worker = null;
 let job = null;
-let place = null;
-let placeHeld = false;
-
-// ---- the reading place ----
-
-// Remembers which block is at the top of the view and where, so the next
-// render can put it back there. Nothing is remembered at the very top.
-export function rememberReadingPlace() {
-  const preview = elements.preview;
-  if (preview.hidden || preview.scrollTop === 0) {
-    if (!preview.hidden) place = null;
-    return;
-  }
-  const top = preview.getBoundingClientRect().top;
-  const blocks = preview.children;
-  for (let index = 0; index < blocks.length; index += 1) {
-    const box = blocks[index].getBoundingClientRect();
-    if (box.bottom > top) {
-      place = { index, offset: box.top - top };
-      return;
-    }
-  }
-  place = null;
-}
-
-export function forgetReadingPlace() {
-  place = null;
-  placeHeld = false;
-}
-
-// Scrolls so the remembered block sits where it was. Called after a render
-// places it and again whenever a picture above it changes size.
-function restoreReadingPlace() {
-  if (!place || !placeHeld) return;
-  const preview = elements.preview;
-  const blocks = preview.children;
-  if (blocks.length === 0) return;
-  const block = blocks[Math.min(place.index, blocks.length - 1)];
-  const shift = block.getBoundingClientRect().top - preview.getBoundingClientRect().top - place.offset;
-  if (Math.abs(shift) >= 1) preview.scrollTop += shift;
-}
-
-// The reader moves on their own: stop holding the place.
-function releaseReadingPlace() {
-  placeHeld = false;
-}
-
-// ---- rendering ----
 
 function setBusy(busy) {
   if (busy) elements.preview.setAttribute('aria-busy', 'true');
@@ -183,7 +136,7 @@ function placeSome() {
 // unfinished earlier render stops first.
 export function renderPreview(text, token) {
   cancelPreviewRender();
-  placeHeld = place !== null;
+  const heldIndex = holdReadingPlace();
   if (text.length <= DIRECT_RENDER_CHARS) {
     renderDirect(text, token);
     return;
@@ -195,11 +148,11 @@ export function renderPreview(text, token) {
     renderDirect(text, token);
     return;
   }
-  const staged = placeHeld && place.index > 0;
+  const staged = heldIndex !== null && heldIndex > 0;
   job = {
     token, text, queue: [], frame: 0, workerDone: false, screenNodes: [],
     target: staged ? document.createElement('div') : elements.preview,
-    stagedUntil: staged ? place.index : 0,
+    stagedUntil: staged ? heldIndex : 0,
   };
   setBusy(true);
   // The top of the text is rendered here, from a prefix, and shown at once
@@ -215,14 +168,4 @@ export function renderPreview(text, token) {
     job.screenNodes = shown.map((html) => placeHtml(job.target, html, token));
   }
   worker.postMessage({ token, text, shown });
-}
-
-// Pictures that load above the remembered block move it; the reader's own
-// scrolling ends the hold.
-export function attachPreviewHandlers() {
-  elements.preview.addEventListener('load', restoreReadingPlace, true);
-  for (const type of ['wheel', 'mousedown', 'touchstart']) {
-    elements.preview.addEventListener(type, releaseReadingPlace, { passive: true });
-  }
-  window.addEventListener('keydown', releaseReadingPlace, true);
 }
