@@ -26,9 +26,11 @@ export function rememberReadingPlace() {
   if (low < blocks.length) place = { index: low, offset: blocks[low].getBoundingClientRect().top - top };
 }
 
+// Another document: it starts at its top.
 export function forgetReadingPlace() {
   place = null;
   held = false;
+  elements.preview.scrollTop = 0;
 }
 
 // A new render starts: hold the remembered place until the reader moves.
