@@ -20,8 +20,13 @@ const DIRECT_RENDER_CHARS = 48 * 1024;
 // well under 50 ms.
 const PLACE_BUDGET_MS = 12;
 // ...but at least this much markup, so a busy machine, on which every frame
-// costs more, does not spread the render over ever more frames.
+// costs more, does not spread the render over ever more frames...
 const PLACE_AT_LEAST_CHARS = 64 * 1024;
+// ...and at least this share of what is already placed: WebKit walks every
+// block of the preview in each layout, so a frame costs more the longer the
+// preview is, and a fixed amount per frame would make the whole render grow
+// with the square of its length.
+const PLACE_AT_LEAST_SHARE = 1 / 16;
 
 let worker = null;
 let job = null;
@@ -115,12 +120,14 @@ function placeSome() {
   const current = job;
   current.frame = 0;
   const start = performance.now();
+  const atLeast = Math.max(PLACE_AT_LEAST_CHARS, current.placed * PLACE_AT_LEAST_SHARE);
   let placed = 0;
-  while (current.queue.length > 0 && (placed < PLACE_AT_LEAST_CHARS || performance.now() - start < PLACE_BUDGET_MS)) {
+  while (current.queue.length > 0 && (placed < atLeast || performance.now() - start < PLACE_BUDGET_MS)) {
     const html = current.queue.shift();
     placeHtml(current.target, html, current.token);
     placed += html.length;
   }
+  current.placed += placed;
   if (current.target !== elements.preview) swapInIfReady();
   else restoreReadingPlace();
   if (current.queue.length > 0) {
@@ -150,7 +157,7 @@ export function renderPreview(text, token) {
   }
   const staged = heldIndex !== null && heldIndex > 0;
   job = {
-    token, text, queue: [], frame: 0, workerDone: false, screenNodes: [],
+    token, text, queue: [], frame: 0, workerDone: false, screenNodes: [], placed: 0,
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? heldIndex : 0,
   };
