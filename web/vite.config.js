@@ -1,8 +1,9 @@
 import { defineConfig } from 'vite';
 
-// The shell embeds exactly three files (index.html and one script and one
-// stylesheet under /assets/) and serves them under a policy that forbids
-// inline scripts, so the build must not emit or inline anything else.
+// The shell embeds index.html and the files under /assets/ (one script, one
+// stylesheet and the preview's render worker) and serves them under a policy
+// that forbids inline scripts, so the build must not emit or inline anything
+// else.
 export default defineConfig({
   base: '/',
   publicDir: false,
@@ -20,6 +21,13 @@ export default defineConfig({
     // The one script holds the editor component, the renderer and
     // highlight.js; it is embedded, never downloaded, so its size is no alarm.
     chunkSizeWarningLimit: 1024,
+    rollupOptions: {
+      output: { inlineDynamicImports: true },
+    },
+  },
+  // The worker is a module of its own file, loaded from the page's origin.
+  worker: {
+    format: 'es',
     rollupOptions: {
       output: { inlineDynamicImports: true },
     },

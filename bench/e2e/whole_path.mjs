@@ -54,7 +54,12 @@ const INSTALL_MARKS = `
     window.benchMarks[name + 'Dom'] = now();
     requestAnimationFrame(() => { window.benchMarks[name + 'Frame'] = now(); });
   };
-  new MutationObserver(mark('preview')).observe(document.querySelector('#preview'), { childList: true });
+  // A long document's render places its blocks over many frames, the
+  // preview busy meanwhile: the preview counts as written when it is not.
+  const preview = document.querySelector('#preview');
+  const markPreview = mark('preview');
+  new MutationObserver(() => { if (!preview.hasAttribute('aria-busy')) markPreview(); })
+    .observe(preview, { childList: true, attributes: true, attributeFilter: ['aria-busy'] });
   new MutationObserver(mark('status')).observe(document.querySelector('#status'),
     { childList: true, characterData: true, subtree: true });
   window.addEventListener('keydown', (e) => {
@@ -85,15 +90,21 @@ async function measureOpen(app, file) {
   };
 }
 
-// The read-mode render alone: edit mode, then the toggle, until painted.
+// The read-mode render alone: edit mode, then the toggle, until its last
+// block is placed and painted.
 async function measureRender(app) {
   await app.session.execute("document.querySelector('#toggle').click();"); // to edit mode
   return app.session.executeAsync(`
     const done = arguments[arguments.length - 1];
+    const preview = document.querySelector('#preview');
     const start = performance.now();
     document.querySelector('#toggle').click();
-    const written = performance.now();
-    requestAnimationFrame(() => done({ whole: performance.now() - start, dom: written - start }));`);
+    const waitForEnd = () => {
+      if (preview.hasAttribute('aria-busy')) { requestAnimationFrame(waitForEnd); return; }
+      const written = performance.now();
+      requestAnimationFrame(() => done({ whole: performance.now() - start, dom: written - start }));
+    };
+    waitForEnd();`);
 }
 
 // The bridge alone, page to native: the text sent with a path the native

@@ -25,21 +25,40 @@ std::string header(const SchemeResponse& response, std::string_view name) {
   return "<absent>";
 }
 
-void expect_a_complete_page(AssetSet assets, const char* which) {
+// index.html, the script and stylesheet it names, and `workers` worker
+// scripts that the page's script starts from its own origin.
+void expect_a_complete_page(AssetSet assets, const char* which, size_t workers) {
   std::vector<std::string_view> keys = assets.paths();
-  ASSERT_EQ(keys.size(), 3u) << which;
+  ASSERT_EQ(keys.size(), 3u + workers) << which;
   EXPECT_EQ(keys[0], "/index.html") << which;
-  const std::regex hashed(R"(/assets/index-[A-Za-z0-9_-]+\.(js|css))");
-  for (size_t i = 1; i < keys.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(std::string(keys[i]), hashed)) << which << ": " << keys[i];
-  }
+  const std::regex named_by_index(R"(/assets/index-[A-Za-z0-9_-]+\.(js|css))");
+  const std::regex worker(R"(/assets/render-worker-[A-Za-z0-9_-]+\.js)");
 
   Result<std::string> index = decompress(*assets.find("/index.html"));
   ASSERT_TRUE(index) << which;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    EXPECT_NE(index.value().find("\"" + std::string(keys[i]) + "\""), std::string::npos)
-        << which << ": index.html refers to " << keys[i];
+  std::string script;
+  for (std::string_view key : keys) {
+    if (std::regex_match(std::string(key), std::regex(R"(/assets/index-.*\.js)"))) {
+      Result<std::string> text = decompress(*assets.find(key));
+      ASSERT_TRUE(text) << which;
+      script = text.value();
+    }
   }
+  size_t workers_seen = 0;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    std::string key(keys[i]);
+    if (std::regex_match(key, worker)) {
+      ++workers_seen;
+      // The script starts its worker by the worker's own path.
+      std::string file = key.substr(key.rfind('/') + 1);
+      EXPECT_NE(script.find(file), std::string::npos) << which << ": the script refers to " << key;
+      continue;
+    }
+    EXPECT_TRUE(std::regex_match(key, named_by_index)) << which << ": " << key;
+    EXPECT_NE(index.value().find("\"" + key + "\""), std::string::npos)
+        << which << ": index.html refers to " << key;
+  }
+  EXPECT_EQ(workers_seen, workers) << which;
 
   const std::pair<std::string_view, std::string_view> types[] = {
       {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".css", "text/css"}};
@@ -56,7 +75,7 @@ void expect_a_complete_page(AssetSet assets, const char* which) {
 
 TEST(AssetSet, FixturePageRoundTripsThroughBrotli) {
   AssetSet assets(fixture_page_assets());
-  expect_a_complete_page(assets, "fixture");
+  expect_a_complete_page(assets, "fixture", 0);
   const EmbeddedAsset* script = assets.find("/assets/index-Fx7tq2Ab.js");
   ASSERT_NE(script, nullptr);
   Result<std::string> text = decompress(*script);
@@ -65,7 +84,7 @@ TEST(AssetSet, FixturePageRoundTripsThroughBrotli) {
 }
 
 TEST(AssetSet, CompiledPageIsComplete) {
-  expect_a_complete_page(AssetSet(embedded_page_assets()), "compiled");
+  expect_a_complete_page(AssetSet(embedded_page_assets()), "compiled", 1);
 }
 
 TEST(AssetSet, DetectsCorruptData) {

@@ -5,15 +5,10 @@
 //
 //   node bench/page-bench.mjs            (builds the page into a temp folder)
 //   QUILLMERE_DIST_DIR=build/dist node bench/page-bench.mjs
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
 import { builtPage, launchChromium, openPage, serve } from '../test/page/harness.js';
+import { buildFloor } from './floor-build.mjs';
 import { denseMarkdown } from './document.js';
 
-const WEB_DIR = fileURLToPath(new URL('..', import.meta.url));
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, samples: 5 },
   { label: '1 MB', bytes: 1024 * 1024, samples: 3 },
@@ -21,46 +16,35 @@ const SIZES = [
 ];
 const WARM_UP = denseMarkdown(50 * 1024);
 
-async function buildFloor() {
-  const dir = await mkdtemp(join(tmpdir(), 'quillmere-floor-'));
-  await build({
-    root: WEB_DIR,
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      lib: { entry: join(WEB_DIR, 'bench/floor-entry.js'), formats: ['es'], fileName: () => 'floor.js' },
-    },
-  });
-  const script = await readFile(join(dir, 'floor.js'), 'utf8');
-  await rm(dir, { recursive: true, force: true });
-  return script;
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(value < 10 ? 2 : 0).padStart(8);
 
 // The page's own path: the text sits in the editor, and the toggle enters read
-// mode, which runs refreshView; the preview is then laid out.
+// mode, which runs refreshView; a long text's blocks are placed over several
+// frames (the preview is busy meanwhile), and the preview is then laid out.
 async function timePage(context, origin, text) {
   const { page } = await openPage(context, origin);
   try {
-    return await page.evaluate(({ text, warmUp }) => {
+    return await page.evaluate(async ({ text, warmUp }) => {
       const editor = document.getElementById('editor');
       const toggle = document.getElementById('toggle');
       const preview = document.getElementById('preview');
-      const enterRead = (value) => {
+      const placed = () => new Promise((done) => {
+        const check = () => (preview.hasAttribute('aria-busy') ? requestAnimationFrame(check) : done());
+        check();
+      });
+      const enterRead = async (value) => {
         editor.value = value;
         editor.dispatchEvent(new Event('input'));
         const start = performance.now();
         toggle.click();
+        await placed();
         void preview.scrollHeight;
         const time = performance.now() - start;
         toggle.click();
         return time;
       };
-      enterRead(warmUp);
+      await enterRead(warmUp);
       // Start from an empty preview, as the floor's element is.
       preview.replaceChildren();
       return enterRead(text);

@@ -1,8 +1,8 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
 import { hasHostBridge } from './bridge.js';
 import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
-import { loadPreviewImages } from './images.js';
-import { markdownRenderer } from './render.js';
+import { cancelPreviewRender, renderPreview } from './preview.js';
+import { attachReadingPlaceHandlers, forgetReadingPlace, rememberReadingPlace } from './reading-place.js';
 import { elements, state } from './state.js';
 
 const NO_FILE_LABEL = '未打开文件';
@@ -20,18 +20,6 @@ function showText(node, text) {
   if (node.textContent !== text) node.textContent = text;
 }
 
-function renderPreview(text) {
-  let html;
-  try {
-    html = markdownRenderer.render(text);
-  } catch {
-    // Any text must show; if the renderer ever gives up, show it plain.
-    elements.preview.textContent = text;
-    return;
-  }
-  elements.preview.innerHTML = html;
-}
-
 // Brings the view in line with the editor. Renders only in read mode:
 // typing in edit mode never reads the whole text, so its cost does not
 // grow with the document.
@@ -42,14 +30,15 @@ export function refreshView() {
   const changed = !editor.isSaved();
   showText(elements.fileLabel, (state.path || NO_FILE_LABEL) + (changed ? UNSAVED_MARKER : ''));
   if (state.mode === 'read') {
-    renderPreview(editor.text());
     state.renderToken += 1;
-    loadPreviewImages(state.renderToken);
+    renderPreview(editor.text(), state.renderToken);
   }
 }
 
 // Shows the editor ("edit") or the rendered preview ("read").
 export function setMode(mode) {
+  // A render still under way would only compete with typing.
+  if (mode === 'edit') cancelPreviewRender();
   state.mode = mode;
   const reading = mode === 'read';
   elements.editor.root.hidden = reading;
@@ -61,12 +50,14 @@ export function setMode(mode) {
 // Drops the current document, unsaved text included, without asking.
 export function newDocument() {
   state.path = '';
+  forgetReadingPlace();
   elements.editor.load('');
   setMode('edit');
   elements.editor.focus();
 }
 
 export function toggleMode() {
+  rememberReadingPlace();
   setMode(state.mode === 'read' ? 'edit' : 'read');
 }
 
@@ -80,6 +71,7 @@ export async function openDocument() {
 
 function showOpenedDocument(document) {
   state.path = document.path;
+  forgetReadingPlace();
   elements.editor.load(document.text);
   setMode('read');
   if (document.undecodable > 0) elements.status.textContent = undecodableStatus(document.undecodable);
@@ -101,16 +93,24 @@ export async function saveDocument() {
   // What counts as saved is the text that was written, not the editor's
   // text now: text typed while the save was under way keeps the marker.
   elements.editor.markSaved(sent);
+  rememberReadingPlace();
   refreshView();
   elements.status.textContent = SAVED_STATUS;
 }
 
 // Control+S or Meta+S saves in either mode, whatever holds the focus.
+// Control+A or Meta+A in read mode selects the document, not the toolbar
+// and footer around it, so a copy carries the rendered text alone.
 function onKeyDown(event) {
   if (!(event.ctrlKey || event.metaKey)) return;
-  if (String(event.key ?? '').toLowerCase() !== 's') return;
-  event.preventDefault();
-  document.getElementById('save').click();
+  const key = String(event.key ?? '').toLowerCase();
+  if (key === 's') {
+    event.preventDefault();
+    document.getElementById('save').click();
+  } else if (key === 'a' && state.mode === 'read') {
+    event.preventDefault();
+    window.getSelection().selectAllChildren(elements.preview);
+  }
 }
 
 export function attachHandlers() {
@@ -119,5 +119,6 @@ export function attachHandlers() {
   document.getElementById('open').addEventListener('click', () => openDocument());
   document.getElementById('save').addEventListener('click', () => saveDocument());
   elements.editor.onChange(() => refreshView());
+  attachReadingPlaceHandlers();
   window.addEventListener('keydown', onKeyDown);
 }

@@ -100,12 +100,24 @@ async function loadImage(image, token) {
   }
 }
 
-// Fills in every local image of the render that took `token`. All images are
-// asked for at once; nothing waits for the result and no error leaves it.
-export async function loadPreviewImages(token) {
+function imagesIn(nodes) {
+  const images = [];
+  for (const node of nodes) {
+    if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    if (node.matches('img[src]')) images.push(node);
+    images.push(...node.querySelectorAll('img[src]'));
+  }
+  return images;
+}
+
+// Fills in every local image of the render that took `token`: those in the
+// whole preview, or in `nodes` when a render places its blocks one part at a
+// time. All are asked for at once; nothing waits for the result and no error
+// leaves it.
+export async function loadPreviewImages(token, nodes = [elements.preview]) {
   try {
     if (!state.path) return;
-    const images = Array.from(elements.preview.querySelectorAll('img[src]'));
+    const images = imagesIn(nodes);
     await Promise.all(images.map((image) => loadImage(image, token).catch(() => {})));
   } catch {
     // A broken preview must not break the page.

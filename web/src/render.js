@@ -24,11 +24,31 @@ export function createMarkdownRenderer() {
     typographer: true,
     highlight: highlightCode,
   });
-  // linkify-it 6 stopped linking addresses written without a scheme
-  // (www.example.com) by default; readers of notes expect them linked, as
-  // they were before. Bare IP numbers stay text.
-  renderer.linkify.set({ fuzzyLink: true });
   return renderer;
+}
+
+// Where each top-level block begins in a token stream: a token at level 0
+// that opens a block or stands alone. A block ends where the next begins, so
+// the HTML of consecutive blocks, joined, is the HTML of the whole stream.
+export function blockStarts(tokens) {
+  const starts = [];
+  for (let i = 0; i < tokens.length; i += 1) {
+    if (tokens[i].level === 0 && tokens[i].nesting !== -1) starts.push(i);
+  }
+  return starts;
+}
+
+// Parses once (reference definitions are collected for the whole text) and
+// gives a renderer of blocks [from, to) as HTML, plus the block count.
+export function parseIntoBlocks(renderer, text) {
+  const env = {};
+  const tokens = renderer.parse(text, env);
+  const starts = blockStarts(tokens);
+  starts.push(tokens.length);
+  return {
+    count: starts.length - 1,
+    render: (from, to) => renderer.renderer.render(tokens.slice(starts[from], starts[to]), renderer.options, env),
+  };
 }
 
 export const markdownRenderer = createMarkdownRenderer();

@@ -54,6 +54,8 @@ const READ_VIEW = `
     editor: q('#editor').value,
     editorHidden: q('#editor').hidden,
     previewHidden: preview.hidden,
+    // A long document's render places its blocks over many frames.
+    previewBusy: preview.hasAttribute('aria-busy'),
     previewHtml: preview.innerHTML,
     images: [...preview.querySelectorAll('img')].map((img) => ({
       src: img.getAttribute('src') || '',
@@ -106,6 +108,11 @@ export class App {
       return check(seen);
     }, options);
     return seen;
+  }
+
+  // Waits until read mode shows a render that has placed its last block.
+  waitForPreview(what, check = () => true, options) {
+    return this.waitForView(what, (v) => !v.previewHidden && !v.previewBusy && check(v), options);
   }
 
   click(selector) {

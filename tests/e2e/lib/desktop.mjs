@@ -134,6 +134,12 @@ export async function dialogFieldTexts() {
   return JSON.parse(stdout);
 }
 
+// The text on the clipboard, as another application reads it, or null.
+export async function clipboardText() {
+  const { stdout } = await run(PYTHON, [path.join(tools, 'clipboard_text.py')], { env: process.env, timeout: 20_000 });
+  return JSON.parse(stdout);
+}
+
 // The file-type entries the open dialog offers: the name its filter box
 // shows and the items of its list, as assistive technology reads them.
 export async function dialogFileTypes() {

@@ -221,6 +221,12 @@ export function visibleState(page) {
   });
 }
 
+// Waits until the preview's render has placed its last block.
+export function previewRendered(page) {
+  return page.waitForFunction(
+    () => !document.getElementById('preview').hasAttribute('aria-busy'), null, { timeout: 240_000, polling: 100 });
+}
+
 // Lets pending promise reactions and a frame run, so "nothing happened" is
 // checked after the page had its chance.
 export function settled(page) {

@@ -1,7 +1,9 @@
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { denseMarkdown } from '../../bench/document.js';
+import { createMarkdownRenderer } from '../../src/render.js';
 import {
-  builtPage, calls, editorFacts, editorHasFocus, launchChromium, openPage, rejectNext, resolveNext, serve,
-  setEditorText, settled, typeInEditor, visibleState,
+  builtPage, calls, editorFacts, editorHasFocus, launchChromium, openPage, previewRendered, rejectNext,
+  resolveNext, serve, setEditorText, settled, typeInEditor, visibleState,
 } from './harness.js';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
@@ -138,7 +140,8 @@ describe('document and element tree', () => {
     expect(rules.rules.map((rule) => rule.selector)).toEqual([
       ':root', '*', 'body', '.toolbar', '.toolbar strong', '#file-label', 'button', 'button:hover',
       '.workspace', '#editor, #preview', '#preview', '#preview h1, #preview h2', '#preview pre',
-      '#preview img', '#preview img.image-load-failed', '#preview blockquote', 'footer',
+      '#preview img', '#preview img.image-load-failed', '#preview blockquote',
+      '#preview table', '#preview th, #preview td', 'footer',
     ]);
     // [rule index, declarations the engine reports back]
     const declarations = [
@@ -151,13 +154,15 @@ describe('document and element tree', () => {
       [7, ['border-color: rgb(20, 86, 160)', 'color: rgb(20, 86, 160)']],
       [8, ['height: calc(-82px + 100vh)']], // the engine's serialisation of calc(100vh - 82px)
       [9, ['padding: 32px 12%', 'overflow: auto', 'font: 16px / 1.75 Consolas, "Microsoft YaHei", monospace', 'resize: none']],
-      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto']],
+      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere']],
       [11, ['padding-bottom: 0.3em']],
       [12, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
       [13, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
       [14, ['min-height: 32px', 'border: 1px dashed rgb(201, 208, 216)']],
       [15, ['border-left: 3px solid rgb(20, 86, 160)', 'padding-left: 14px']],
-      [16, ['height: 34px', 'justify-content: space-between', 'font-size: 12px', 'border-top: 1px solid rgb(228, 231, 235)']],
+      [16, ['display: block', 'max-width: 100%', 'width: max-content', 'overflow-x: auto', 'border-collapse: collapse']],
+      [17, ['border: 1px solid rgb(208, 215, 222)', 'padding: 6px 13px', 'overflow-wrap: normal']],
+      [18, ['height: 34px', 'justify-content: space-between', 'font-size: 12px', 'border-top: 1px solid rgb(228, 231, 235)']],
     ];
     for (const [index, wanted] of declarations) {
       for (const declaration of wanted) expect(rules.rules[index].style, `rule ${index}`).toContain(declaration);
@@ -544,6 +549,77 @@ describe('links in the preview', () => {
     expect(await calls(page)).toEqual([]);
     expect(page.url()).toBe(url);
   });
+});
+
+describe('preview of a large document', () => {
+  // Large enough that the page hands the render to its worker and places
+  // the blocks over many frames.
+  const dense = denseMarkdown(1024 * 1024);
+  const LARGE = dense.slice(0, dense.lastIndexOf('\n## ')) + '\n\n![last](img/last.png)\n';
+  const renderer = createMarkdownRenderer();
+
+  // Follows the preview from the first placed block to the end of the render.
+  const watchPreview = (page) => page.evaluate(() => {
+    const preview = document.getElementById('preview');
+    window.__watch = { firstWhileBusy: false, mutations: 0 };
+    new MutationObserver(() => {
+      window.__watch.mutations += 1;
+      if (preview.firstElementChild && preview.getAttribute('aria-busy') === 'true') window.__watch.firstWhileBusy = true;
+    }).observe(preview, { childList: true });
+  });
+
+  // The preview's markup beside the same HTML parsed by the browser; what
+  // the image loader wrote on the images is left out.
+  const sameAsWhole = (page, html) => page.evaluate((wanted) => {
+    const probe = document.createElement('article');
+    probe.innerHTML = wanted;
+    const shown = document.getElementById('preview').cloneNode(true);
+    for (const image of shown.querySelectorAll('img')) {
+      image.removeAttribute('data-source-path');
+      if (image.classList.contains('image-load-failed')) {
+        image.removeAttribute('class');
+        image.removeAttribute('title');
+      }
+    }
+    return probe.innerHTML === shown.innerHTML;
+  }, html);
+
+  test('the top shows first; the final preview is the whole render, with its images asked for', async () => {
+    const page = await start();
+    await watchPreview(page);
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\big.md', LARGE));
+    await previewRendered(page);
+    expect(await page.evaluate(() => window.__watch.firstWhileBusy)).toBe(true);
+    expect(await sameAsWhole(page, renderer.render(LARGE))).toBe(true);
+    expect((await calls(page)).slice(1)).toEqual([
+      { name: 'read_image_data', args: { path: 'C:\\notes\\img\\last.png' }, hasOptions: false },
+    ]);
+  }, 300_000);
+
+  test('a newer Open, and New, stop an unfinished render', async () => {
+    const page = await start();
+    const second = LARGE.replaceAll('Section', 'Part');
+    await page.evaluate(() => { window.__host.rules.read_image_data = (call) => call.reject('图片不存在'); });
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\first.md', LARGE));
+    await page.waitForFunction(() => document.getElementById('preview').getAttribute('aria-busy') === 'true');
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\second.md', second));
+    await previewRendered(page);
+    expect(await sameAsWhole(page, renderer.render(second))).toBe(true);
+
+    await page.click('#toggle');
+    await page.click('#toggle');
+    await page.waitForFunction(() => document.getElementById('preview').getAttribute('aria-busy') === 'true');
+    await watchPreview(page);
+    await page.click('#new');
+    const before = await page.evaluate(() => window.__watch.mutations);
+    // Long enough for a render left running to place more blocks.
+    for (let i = 0; i < 20; i += 1) await settled(page);
+    expect(await page.evaluate(() => window.__watch.mutations)).toBe(before);
+    expect(await page.evaluate(() => document.getElementById('preview').hasAttribute('aria-busy'))).toBe(false);
+  }, 300_000);
 });
 
 describe('outside the shell', () => {

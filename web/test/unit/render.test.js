@@ -30,6 +30,8 @@ describe('renderer output', () => {
     ['windows path encoded', '![p](<C:\\my pics\\a.png>)', ['src="C:%5Cmy%20pics%5Ca.png"'], []],
     ['linkify web address', 'see https://example.com/a?b=1 now', ['<a href="https://example.com/a?b=1">https://example.com/a?b=1</a>'], []],
     ['address without scheme', 'see www.example.com now', ['<a href="http://www.example.com">www.example.com</a>'], []],
+    ['address with user and password linked whole', 'see https://ann:pw@example.com/notes now', ['<a href="https://ann:pw@example.com/notes">https://ann:pw@example.com/notes</a> now'], []],
+    ['refused linkified address stays text', 'see javascript:alert(1) now', ['<p>see javascript:alert(1) now</p>'], ['<a']],
     ['punycode host', 'https://пример.рф/x', ['href="https://xn--e1afmkfd.xn--p1ai/x"'], []],
     ['linkify e-mail', 'mail ann@example.com', ['<a href="mailto:ann@example.com">ann@example.com</a>'], []],
     ['bare IP not linked', 'at 192.168.0.1 today', ['<p>at 192.168.0.1 today</p>'], ['<a']],

@@ -1,0 +1,225 @@
+// Times the preview of an opened document in the real window, for Markdown of
+// 100 KB, 1 MB and 10 MB (tables, code in several languages) and a 10 MB GBK
+// novel in a .txt file:
+//   first    – Return in the Open dialog → the first frame with preview blocks
+//   complete – Return → the frame after the render's last block
+//   longest  – the longest gap between frames from the first frame to the
+//              end of the render: how long the page kept input waiting
+//   render   – render start → complete, beside the markdown-it floor: the
+//              whole text rendered at once by markdown-it with the page's
+//              options, put into an element in the preview's place and laid
+//              out, up to the next frame, in the same run
+// and where the time before the render went (Return → answer in the page,
+// answer → render start, which holds putting the text into the editor).
+// Prints a table; the goals are in its last line. It checks nothing.
+
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+import { encodeGbk } from '../../tests/e2e/lib/fixtures.mjs';
+import { waitFor } from '../../tests/e2e/lib/poll.mjs';
+import { scenario } from '../../tests/e2e/lib/scenario.mjs';
+import { buildFloor } from '../../web/bench/floor-build.mjs';
+import { chineseNovel } from './chinese_prose.mjs';
+
+const LIMIT_MS = 1_200_000;
+const KB = 1024;
+const MB = 1024 * KB;
+
+// Notes as people keep them: headings, prose in two languages, lists,
+// tables, and code in several languages.
+function markdownText(bytes) {
+  const fences = [
+    ['python', 'def scale(values, factor=3):\n    """Scale and keep the positive ones."""\n    return [v * factor for v in values if v > 0]'],
+    ['js', 'export function debounce(fn, ms) {\n  let timer;\n  return (...args) => { clearTimeout(timer); timer = setTimeout(() => fn(...args), ms); };\n}'],
+    ['cpp', '#include <vector>\nint sum(const std::vector<int>& v) {\n  int total = 0;\n  for (int x : v) total += x;  // plain loop\n  return total;\n}'],
+    ['rust', 'fn main() {\n    let words: Vec<&str> = "a b c".split(\' \').collect();\n    println!("{:?}", words);\n}'],
+    ['bash', 'for f in *.md; do\n  wc -c "$f" | sort -n\ndone'],
+    ['sql', 'SELECT name, COUNT(*) AS n\nFROM notes WHERE size > 1024\nGROUP BY name ORDER BY n DESC;'],
+  ];
+  const parts = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i += 1) {
+    const [language, code] = fences[i % fences.length];
+    const section = [
+      `## 第 ${i} 节 Section ${i}`,
+      '',
+      `这是第 ${i} 节的正文，记录一些想法和链接 https://example.com/notes/${i}，其中夹着 *English words* and \`inline code ${i}\`。`,
+      `A second sentence with **bold** text, a [link](https://example.org/${i}) and "quotes" -- as notes have.`,
+      '',
+      `- 要点一 item ${i}`,
+      `- 要点二 with \`code\``,
+      '',
+      '| 名称 | 大小 | 说明 |',
+      '|:-----|-----:|------|',
+      `| alpha${i} | ${i * 3} | 第一行 |`,
+      `| beta${i} | ${i * 7} | ~~旧的~~ 新的 |`,
+      '',
+      '```' + language,
+      code,
+      '```',
+      '',
+    ].join('\n');
+    parts.push(section);
+    size += Buffer.byteLength(section, 'utf8') + 1;
+  }
+  return parts.join('\n');
+}
+
+const DOCUMENTS = [
+  { label: 'Markdown 100 KB', name: 'notes-100k.md', make: () => Buffer.from(markdownText(100 * KB)), repeats: 3 },
+  { label: 'Markdown 1 MB', name: 'notes-1m.md', make: () => Buffer.from(markdownText(MB)), repeats: 3 },
+  { label: 'Markdown 10 MB', name: 'notes-10m.md', make: () => Buffer.from(markdownText(10 * MB)), repeats: 1 },
+  { label: 'GBK novel 10 MB', name: 'novel-10m.txt', make: () => encodeGbk(chineseNovel(5 * MB)), repeats: 1 },
+];
+
+const wallNow = () => performance.timeOrigin + performance.now();
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Page-side clocks on the preview: the first frame that shows a block, the
+// render's start and end (the preview is busy meanwhile), the frame after
+// the end, and the longest gap between frames in between.
+const INSTALL_MARKS = `
+  const now = () => performance.timeOrigin + performance.now();
+  const preview = document.querySelector('#preview');
+  const onFrames = () => {
+    const m = window.previewMarks;
+    let last = now();
+    const tick = () => {
+      const t = now();
+      m.longest = Math.max(m.longest, t - last);
+      last = t;
+      if (!m.completeFrame) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  };
+  const complete = (m) => {
+    m.completeDom = now();
+    requestAnimationFrame(() => { m.completeFrame = now(); });
+  };
+  new MutationObserver((records) => {
+    const m = window.previewMarks;
+    if (!m) return;
+    for (const record of records) {
+      if (record.type === 'attributes' && record.attributeName === 'aria-busy') {
+        if (preview.hasAttribute('aria-busy')) m.renderStart ??= now();
+        else if (m.renderStart && !m.completeDom) complete(m);
+      }
+    }
+    if (!m.firstDom && preview.firstElementChild) {
+      m.firstDom = now();
+      m.renderStart ??= m.firstDom;
+      requestAnimationFrame(() => {
+        m.firstFrame = now();
+        if (!preview.hasAttribute('aria-busy') && !m.completeDom) complete(m);
+        onFrames();
+      });
+    }
+  }).observe(preview, { childList: true, attributes: true, attributeFilter: ['aria-busy'] });
+  window.addEventListener('quillmere-bridge-answer', () => {
+    const m = window.previewMarks;
+    if (m && !m.answered) m.answered = now();
+  }, true);`;
+
+async function measureOpen(app, file) {
+  await app.session.execute('window.previewMarks = { longest: 0 };');
+  let start = 0;
+  await app.openThroughDialog(file, { beforeAccept: () => { start = wallNow(); } });
+  const m = await waitFor('the preview complete',
+    () => app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;'),
+    { limitMs: LIMIT_MS, everyMs: 200 });
+  return {
+    first: m.firstFrame - start,
+    complete: m.completeFrame - start,
+    longest: m.longest,
+    render: m.completeFrame - m.renderStart,
+    untilAnswer: m.answered ? m.answered - start : NaN,
+    answerToRender: m.answered ? m.renderStart - m.answered : NaN,
+  };
+}
+
+// markdown-it's whole render of the editor's text in the preview's place,
+// laid out and painted; the preview itself is set aside meanwhile.
+function measureFloor(app) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const text = document.querySelector('#editor').value;
+    const workspace = document.querySelector('.workspace');
+    const preview = document.querySelector('#preview');
+    const start = performance.now();
+    const html = window.floorRenderer.render(text);
+    const rendered = performance.now();
+    const element = document.createElement('article');
+    element.innerHTML = html;
+    preview.id = 'preview-idle';
+    preview.hidden = true;
+    element.id = 'preview';
+    workspace.appendChild(element);
+    void element.scrollHeight;
+    requestAnimationFrame(() => {
+      const end = performance.now();
+      element.remove();
+      preview.id = 'preview';
+      preview.hidden = false;
+      done({ markdown: rendered - start, whole: end - start });
+    });`);
+}
+
+// Putting the same text into the editor again: its share of the Open.
+function measureEditorSet(app) {
+  return app.session.execute(`
+    const editor = document.querySelector('#editor');
+    const text = editor.value;
+    editor.value = '';
+    const start = performance.now();
+    editor.value = text;
+    void editor.offsetHeight;
+    return performance.now() - start;`);
+}
+
+const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
+
+await scenario('preview benchmark', async ({ folder, startApp }) => {
+  const floor = await buildFloor('iife');
+  const app = await startApp();
+  await app.session.setScriptTimeout(LIMIT_MS);
+  await app.session.execute(INSTALL_MARKS);
+  await app.session.execute(floor);
+  const only = process.env.QUILLMERE_BENCH_ONLY;
+  const rows = [];
+  for (const doc of DOCUMENTS) {
+    if (only && !doc.label.includes(only)) continue;
+    const bytes = doc.make();
+    const file = path.join(folder, doc.name);
+    writeFileSync(file, bytes);
+    const runs = [];
+    for (let i = 0; i < doc.repeats; i += 1) {
+      const open = await measureOpen(app, file);
+      open.editorSet = await measureEditorSet(app);
+      const floorRun = await measureFloor(app);
+      open.floor = floorRun.whole;
+      open.floorMarkdown = floorRun.markdown;
+      runs.push(open);
+      console.log(JSON.stringify({ document: doc.label, bytes: bytes.length, ...open }));
+    }
+    const pick = (key) => median(runs.map((run) => run[key]));
+    const row = { label: doc.label };
+    for (const key of Object.keys(runs[0])) row[key] = pick(key);
+    rows.push(row);
+  }
+
+  console.log('\nPreview of an opened document (median ms; Return in the Open dialog = 0)');
+  console.log('document            first  complete   longest    render     floor  render/floor');
+  for (const r of rows) {
+    console.log(`${r.label.padEnd(16)} ${fmt(r.first)}  ${fmt(r.complete)}  ${fmt(r.longest)}  ${fmt(r.render)}  ${fmt(r.floor)}` +
+      `  ${(r.render / r.floor).toFixed(2).padStart(11)}x`);
+  }
+  console.log('\nBefore the render (median ms): Return → answer in page | answer → render start | editor set alone;');
+  console.log('floor: markdown-it alone | with layout and frame');
+  for (const r of rows) {
+    console.log(`${r.label.padEnd(16)} ${fmt(r.untilAnswer)} ${fmt(r.answerToRender)} ${fmt(r.editorSet)}   | ` +
+      `${fmt(r.floorMarkdown)} ${fmt(r.floor)}`);
+  }
+  console.log('\nGoals: first ≤ 1000 ms at 1 MB and ≤ 1500 ms at 10 MB; longest ≤ 50 ms; render ≤ 1.10 × floor.');
+}, { limitMs: 3_600_000 });

@@ -1,0 +1,178 @@
+// The read-mode preview: renders the text into `preview` without freezing
+// the page.
+//
+// A short text is rendered at once. Of a longer one, the page renders the
+// top from a prefix and shows it at once, while a worker parses the whole
+// text and posts its HTML by top-level blocks; the page places a few blocks
+// per frame, so input is answered in between. The joined result is exactly
+// the whole text's render.
+import { loadPreviewImages } from './images.js';
+import { markdownRenderer } from './render.js';
+import { screenBlocks } from './render-batches.js';
+import { holdReadingPlace, restoreReadingPlace } from './reading-place.js';
+import { elements, state } from './state.js';
+
+// Texts up to this length render on the page in one go, well within a frame
+// or two; longer ones go to the worker.
+const DIRECT_RENDER_CHARS = 48 * 1024;
+// Per frame, blocks are placed while this much script time has not passed;
+// layout and paint of what was placed come on top, and the whole must stay
+// well under 50 ms.
+const PLACE_BUDGET_MS = 12;
+// ...but at least this much markup, so a busy machine, on which every frame
+// costs more, does not spread the render over ever more frames...
+const PLACE_AT_LEAST_CHARS = 64 * 1024;
+// ...and at least this share of what is already placed: WebKit walks every
+// block of the preview in each layout, so a frame costs more the longer the
+// preview is, and a fixed amount per frame would make the whole render grow
+// with the square of its length.
+const PLACE_AT_LEAST_SHARE = 1 / 16;
+
+let worker = null;
+let job = null;
+
+function setBusy(busy) {
+  if (busy) elements.preview.setAttribute('aria-busy', 'true');
+  else elements.preview.removeAttribute('aria-busy');
+}
+
+// Stops the unfinished work of the current render, if any. A worker in the
+// middle of a parse cannot be interrupted, so it is ended and made anew.
+export function cancelPreviewRender() {
+  if (!job) return;
+  if (job.frame) cancelAnimationFrame(job.frame);
+  if (worker && !job.workerDone) {
+    worker.terminate();
+    worker = null;
+  }
+  job = null;
+  setBusy(false);
+}
+
+function renderDirect(text, token) {
+  let html;
+  try {
+    html = markdownRenderer.render(text);
+  } catch {
+    // Any text must show; if the renderer ever gives up, show it plain.
+    elements.preview.textContent = text;
+    return;
+  }
+  elements.preview.innerHTML = html;
+  restoreReadingPlace();
+  loadPreviewImages(token);
+}
+
+// Adds `html` at the end of `target` and asks for the pictures in it; gives
+// the number of nodes added.
+function placeHtml(target, html, token) {
+  const before = target.lastChild;
+  target.insertAdjacentHTML('beforeend', html);
+  const nodes = [];
+  for (let node = before ? before.nextSibling : target.firstChild; node; node = node.nextSibling) nodes.push(node);
+  loadPreviewImages(token, nodes);
+  return nodes.length;
+}
+
+function startWorker() {
+  const created = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module' });
+  created.onmessage = (event) => job?.token === event.data.token && receive(event.data);
+  created.onerror = () => job && fail();
+  return created;
+}
+
+// The worker could not be had or gave up: render here, all at once.
+function fail() {
+  const { text, token } = job;
+  cancelPreviewRender();
+  renderDirect(text, token);
+}
+
+// While the remembered block is not yet rendered, blocks gather in a
+// detached element and the old content stays in view; then they swap in.
+function swapInIfReady() {
+  const staged = job.target;
+  if (staged === elements.preview) return;
+  if (!job.workerDone && staged.children.length <= job.stagedUntil) return;
+  elements.preview.replaceChildren(...staged.childNodes);
+  job.target = elements.preview;
+  restoreReadingPlace();
+}
+
+function receive(message) {
+  if (message.failed) {
+    fail();
+    return;
+  }
+  if (message.keep !== undefined) {
+    // Drop the screen blocks that the whole render does not confirm.
+    const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
+    const target = job.target;
+    while (target.childNodes.length > kept) target.lastChild.remove();
+  }
+  // A batch goes in as one piece of markup: one parse for many blocks.
+  job.queue.push(message.blocks.join(''));
+  if (message.last) job.workerDone = true;
+  if (!job.frame) job.frame = requestAnimationFrame(placeSome);
+}
+
+function placeSome() {
+  const current = job;
+  current.frame = 0;
+  const start = performance.now();
+  const atLeast = Math.max(PLACE_AT_LEAST_CHARS, current.placed * PLACE_AT_LEAST_SHARE);
+  let placed = 0;
+  while (current.queue.length > 0 && (placed < atLeast || performance.now() - start < PLACE_BUDGET_MS)) {
+    const html = current.queue.shift();
+    placeHtml(current.target, html, current.token);
+    placed += html.length;
+  }
+  current.placed += placed;
+  if (current.target !== elements.preview) swapInIfReady();
+  else restoreReadingPlace();
+  if (current.queue.length > 0) {
+    current.frame = requestAnimationFrame(placeSome);
+    return;
+  }
+  if (!current.workerDone) return;
+  job = null;
+  setBusy(false);
+}
+
+// Renders `text` into the preview for the render that took `token`; any
+// unfinished earlier render stops first.
+export function renderPreview(text, token) {
+  cancelPreviewRender();
+  const heldIndex = holdReadingPlace();
+  if (text.length <= DIRECT_RENDER_CHARS) {
+    renderDirect(text, token);
+    return;
+  }
+  try {
+    worker ??= startWorker();
+  } catch {
+    // No worker to be had: render here, all at once.
+    renderDirect(text, token);
+    return;
+  }
+  const staged = heldIndex !== null && heldIndex > 0;
+  job = {
+    token, text, queue: [], frame: 0, workerDone: false, screenNodes: [], placed: 0,
+    target: staged ? document.createElement('div') : elements.preview,
+    stagedUntil: staged ? heldIndex : 0,
+  };
+  setBusy(true);
+  // The top of the text is rendered here, from a prefix, and shown at once
+  // while the worker parses the whole text.
+  let shown = [];
+  if (!staged) {
+    elements.preview.replaceChildren();
+    try {
+      shown = screenBlocks(text);
+    } catch {
+      // The worker's whole render shows everything all the same.
+    }
+    job.screenNodes = shown.map((html) => placeHtml(job.target, html, token));
+  }
+  worker.postMessage({ token, text, shown });
+}

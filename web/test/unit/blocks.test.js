@@ -1,0 +1,69 @@
+import { describe, expect, test } from 'vitest';
+import { denseMarkdown } from '../../bench/document.js';
+import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks } from '../../src/render-batches.js';
+import { createMarkdownRenderer, parseIntoBlocks } from '../../src/render.js';
+
+const renderer = createMarkdownRenderer();
+
+// Documents whose blocks touch in the ways that matter for cutting the
+// render apart: tight and loose lists (hidden paragraphs), nesting, fences
+// with blank lines, tables, rules, and references defined far below use.
+const MIXED = [
+  '# Heading', 'Setext heading', '======', '',
+  '- tight', '- list', '  > quoted in a tight list', '- end', '',
+  '1. loose', '', '2. list', '', '   ```js', '   let x = 1;', '', '   x += 1;', '   ```', '',
+  '> quote', '> - with a list', '>', '> and text', '',
+  '***', '', '    indented code', '', '| a | b |', '|---|:-:|', '| 1 | 2 |', '',
+  'See [the page][far] and ![pic][img].', '',
+  '<div>html as text</div>', '',
+  '"quotes" -- and (c)', 'lazy', 'continuation', '',
+].join('\n');
+const REFERENCES = '\n[far]: https://example.com/far\n[img]: img/a.png\n';
+
+const documents = [
+  ['empty', ''],
+  ['one line', 'just text'],
+  ['mixed blocks with references at the end', MIXED + REFERENCES],
+  ['mixed, repeated past the screen prefix', (MIXED + '\n').repeat(400) + REFERENCES],
+  ['dense 1 MB', denseMarkdown(1024 * 1024)],
+  ['unclosed fence to the end', 'a\n\n```py\n' + 'x = 1\n\n'.repeat(5000)],
+];
+
+function joinedBatches(text, screen) {
+  const shown = screen ? screenBlocks(text, renderer) : [];
+  const messages = [];
+  renderInBatches({ text, shown }, (message) => messages.push(message), renderer);
+  const kept = shown.slice(0, messages[0].keep);
+  expect(messages.at(-1).last).toBe(true);
+  return { html: [...kept, ...messages.flatMap((m) => m.blocks)].join(''), screenBlocks: shown, kept };
+}
+
+describe('rendering by top-level blocks', () => {
+  // Large documents take seconds on a busy machine: the limit is generous.
+  test.each(documents)('%s: blocks and batches joined are the whole render', (row, text) => {
+    const whole = renderer.render(text);
+    const blocks = parseIntoBlocks(renderer, text);
+    const parts = [];
+    for (let i = 0; i < blocks.count; i += 1) parts.push(blocks.render(i, i + 1));
+    expect(parts.join('') === whole, row).toBe(true);
+    for (const screen of [true, false]) {
+      expect(joinedBatches(text, screen).html === whole, `${row}, screen ${screen}`).toBe(true);
+    }
+  }, 300_000);
+
+  test('a screen block that a later reference changes is replaced', () => {
+    const text = 'Read [the notes][n].\n\n' + 'filler paragraph\n\n'.repeat(SCREEN_PREFIX_CHARS / 10) + '[n]: https://example.com/n\n';
+    const { html, screenBlocks, kept } = joinedBatches(text, true);
+    expect(screenBlocks[0]).toBe('<p>Read [the notes][n].</p>\n');
+    expect(kept).toEqual([]);
+    expect(html === renderer.render(text)).toBe(true);
+    expect(html.startsWith('<p>Read <a href="https://example.com/n">the notes</a>.</p>')).toBe(true);
+  });
+
+  test('the screen holds no block the prefix may have cut', () => {
+    const text = 'top\n\n```\n' + 'code line\n'.repeat(SCREEN_PREFIX_CHARS) + '```\n';
+    const { screenBlocks, kept } = joinedBatches(text, true);
+    expect(screenBlocks).toEqual(['<p>top</p>\n']);
+    expect(kept).toEqual(screenBlocks);
+  });
+});
