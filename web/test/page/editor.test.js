@@ -1,40 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import {
-  builtPage, calls, editorFacts, focusEditor, launchChromium, openPage, resolveNext, serve, setEditorText, settled, typeInEditor, visibleState,
+  calls, editorFacts, focusEditor, pageSuite, resolveNext, setEditorText, settled, typeInEditor, visibleState,
 } from './harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
 
-let dist;
-let server;
-let browser;
-let current;
-
-beforeAll(async () => {
-  dist = await builtPage();
-  server = await serve(dist.dir);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await dist?.dispose();
-});
-
-afterEach(async () => {
-  if (current) {
-    const { page, problems } = current;
-    current = undefined;
-    await page.close();
-    expect(problems).toEqual([]);
-  }
-});
-
-async function start() {
-  current = await openPage(browser.context, server.origin);
-  return current.page;
-}
+const { start } = pageSuite();
 
 async function openThroughToolbar(page, path, text) {
   await page.click('#open');

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 
 export const CONTENT_SECURITY_POLICY =
   "default-src 'self'; img-src 'self' data: asset: https://asset.localhost; style-src 'self' 'unsafe-inline'; script-src 'self'";
@@ -231,4 +232,39 @@ export function previewRendered(page) {
 // checked after the page had its chance.
 export function settled(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+}
+
+// One built page, server and browser for a test file, and a fresh page per
+// test. After each test the page closes; a script error or an unhandled
+// rejection it met fails that test, since failures are said on the page.
+// `origin()` is the server's address, for tests that fetch from it.
+export function pageSuite({ extra } = {}) {
+  let dist;
+  let server;
+  let browser;
+  let current;
+  beforeAll(async () => {
+    dist = await builtPage();
+    server = await serve(dist.dir, { extra });
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    await dist?.dispose();
+  });
+  afterEach(async () => {
+    if (!current) return;
+    const { page, problems } = current;
+    current = undefined;
+    await page.close();
+    expect(problems).toEqual([]);
+  });
+  return {
+    origin: () => server.origin,
+    async start(options) {
+      current = await openPage(browser.context, server.origin, options);
+      return current.page;
+    },
+  };
 }

@@ -1,9 +1,9 @@
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../bench/document.js';
 import { createMarkdownRenderer } from '../../src/render.js';
 import {
-  builtPage, calls, editorFacts, editorHasFocus, launchChromium, openPage, previewRendered, rejectNext,
-  resolveNext, serve, setEditorText, settled, typeInEditor, visibleState,
+  calls, editorFacts, editorHasFocus, pageSuite, previewRendered, rejectNext, resolveNext, setEditorText,
+  settled, typeInEditor, visibleState,
 } from './harness.js';
 
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
@@ -15,41 +15,11 @@ const PROBE = `
   try { window.probeFunction = new Function('return "ran"')(); } catch (error) { window.probeFunction = error.name; }
 `;
 
-let dist;
-let server;
-let browser;
-let current;
-
-beforeAll(async () => {
-  dist = await builtPage();
-  server = await serve(dist.dir, { extra: { '/probe.js': PROBE } });
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await dist?.dispose();
-});
-
-afterEach(async () => {
-  if (current) {
-    const { page, problems } = current;
-    current = undefined;
-    await page.close();
-    // Failed commands are said on the page, so any uncaught error is a fault.
-    expect(problems).toEqual([]);
-  }
-});
-
-async function start(options) {
-  current = await openPage(browser.context, server.origin, options);
-  return current.page;
-}
+const { start, origin } = pageSuite({ extra: { '/probe.js': PROBE } });
 
 describe('document and element tree', () => {
   test('index.html has the head in order, script before stylesheet', async () => {
-    const html = await (await fetch(server.origin + '/')).text();
+    const html = await (await fetch(origin() + '/')).text();
     const order = [
       '<!doctype html>',
       '<html lang="zh-CN">',
