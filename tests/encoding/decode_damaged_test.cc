@@ -4,6 +4,7 @@
 // one U+FFFD at the fault.
 #include "encoding/decode_document.h"
 
+#include "encoding/cut_character.h"
 #include "encoding/damage.h"
 #include "encoding/utf8.h"
 
@@ -214,6 +215,65 @@ TEST(DecodeDamaged, EachFurtherFaultAsksForMoreWellFormedCharacters) {
                              std::to_string(c.faults) + " faults";
     EXPECT_EQ(reads_as_damaged_utf8(bytes), c.damage) << what;
     EXPECT_EQ(reads_as_damaged_text(decode_utf8(bytes)), c.damage) << what;
+  }
+}
+
+TEST(DecodeDamaged, AsciiButOneCutCharacterIsOneLeadByteAndWhatItKept) {
+  struct Case {
+    std::string bytes;
+    bool one_cut;
+  };
+  const Case cases[] = {
+      {"abc\xC3", true},          {"abc\xC3 def", true},      {"abc\xE2\x80", true},
+      {"abc\xE2\x80!", true},     {"\xF0\x9F\x98 x", true},  {"\xC3", true},
+      {"abc", false},              {"", false},                {"abc\xE2\x80\xA6", false},
+      {"\x80" "abc", false},       {"abc\xC0 d", false},        {"abc\xF5 d", false},
+      {"\xC3 x \xC3", false},     {"\xC3\xA9 x \xC3", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_ascii_but_one_cut_utf8_character(c.bytes), c.one_cut)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(DecodeDamaged, OneCutCharacterAmongAsciiIsDamageWhereNoLegacyReadingMakesSense) {
+  // Files of ASCII and one byte that begins a UTF-8 character (and maybe a
+  // continuation byte it kept): a UTF-8 file whose only character beyond
+  // ASCII lost a byte, or ASCII with one legacy character.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    bool damaged;  // opens as "UTF-8" with one U+FFFD; else as a legacy text
+  };
+  const Case cases[] = {
+      {"cut at the end, a capital after small letters", "Passt die Lautst\xC3",
+       "Passt die Lautst\xEF\xBF\xBD", true},
+      {"bad trail byte inside a word", "Le PNG transform\xC3: a une large",
+       "Le PNG transform\xEF\xBF\xBD: a une large", true},
+      {"cut inside a word, windows-1250's capital", "La anchura m\xC3nima del elemento",
+       "La anchura m\xEF\xBF\xBDnima del elemento", true},
+      {"a second capital before small letters", "## W\xC3hlen Sie eine Schrift",
+       "## W\xEF\xBF\xBDhlen Sie eine Schrift", true},
+      {"a lone Cyrillic letter among Latin words", "Impossible de renommer \xC3 nouveau",
+       "Impossible de renommer \xEF\xBF\xBD nouveau", true},
+      {"three bytes cut to two, a lone ideograph", "Nepavyko atverti failo \xE2\x80",
+       "Nepavyko atverti failo \xEF\xBF\xBD", true},
+      {"a small letter after small letters", "Caf\xE9 au lait", "Caf\xC3\xA9 au lait", false},
+      {"sharp s, a small letter among capitals' bytes", "Gro\xDF-/Kleinschreibung",
+       "Gro\xC3\x9F-/Kleinschreibung", false},
+      {"a capital after capitals", "[OPCI\xD3N...]", "[OPCI\xC3\x93N...]", false},
+      {"a capital beginning a word", "# \xD6vervaka filer", "# \xC3\x96vervaka filer", false},
+      {"a capital standing alone", "expansion   \xC4", "expansion   \xC3\x84", false},
+      {"a sign between digits", "Format A4\xD7" "6 mm", "Format A4\xC3\x97" "6 mm", false},
+      {"a letter of another alphabet at the very end", "-p, --interactive            \xD8",
+       "-p, --interactive            \xD0\xB8", false},
+  };
+  for (const Case& c : cases) {
+    const DecodedText decoded = decode_document(c.bytes);
+    EXPECT_EQ(decoded.text, c.text) << c.name << ", read as " << decoded.encoding;
+    EXPECT_EQ(decoded.encoding == "UTF-8", c.damaged) << c.name << ", read as " << decoded.encoding;
+    EXPECT_EQ(decoded.undecodable, c.damaged ? 1u : 0u) << c.name;
   }
 }
 
