@@ -1,24 +1,15 @@
 #include "encoding/cut_character.h"
 
+#include "encoding/letter_case.h"
 #include "encoding/utf8.h"
 
 namespace quillmere::encoding {
 namespace {
 
-bool ascii_lowercase(char32_t c) { return c >= 'a' && c <= 'z'; }
-bool ascii_capital(char32_t c) { return c >= 'A' && c <= 'Z'; }
-bool ascii_letter(char32_t c) { return ascii_lowercase(c) || ascii_capital(c); }
+bool ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Capitals of the Latin letters the single-byte code pages hold: Latin-1
-// and Latin Extended-A, where capitals and small letters alternate.
-bool latin_capital(char32_t c) {
-  if (c >= 0xC0 && c <= 0xDE) return c != 0xD7;
-  if (c >= 0x100 && c <= 0x137) return c % 2 == 0;
-  if (c >= 0x139 && c <= 0x148) return c % 2 == 1;
-  if (c >= 0x14A && c <= 0x177) return c % 2 == 0;
-  if (c == 0x178) return true;
-  if (c >= 0x179 && c <= 0x17E) return c % 2 == 1;
-  return false;
+bool capital_beyond_ascii(char32_t c) {
+  return c >= 0x80 && letter_case(c) == LetterCase::kCapital;
 }
 
 // Letters (and their marks) of the alphabets a legacy code page writes
@@ -59,10 +50,11 @@ bool misreads_cut_utf8_character(std::string_view legacy_text) noexcept {
   for (size_t i = 0; i < legacy_text.size();) {
     const char32_t c = next_code_point(legacy_text, i);
     latin_word = latin_word || (ascii_letter(previous) && ascii_letter(c));
-    capital_after_small = capital_after_small || (ascii_lowercase(previous) && latin_capital(c));
-    // "WÃhlen": a second capital, then small letters.
-    capital_after_small = capital_after_small || (ascii_capital(before_previous) &&
-                                                  latin_capital(previous) && ascii_lowercase(c));
+    capital_after_small = capital_after_small ||
+                          (letter_case(previous) == LetterCase::kSmall && capital_beyond_ascii(c)) ||
+                          // "WÃhlen": a second capital, then small letters.
+                          (letter_case(before_previous) == LetterCase::kCapital &&
+                           capital_beyond_ascii(previous) && letter_case(c) == LetterCase::kSmall);
     cjk = cjk || cjk_character(c);
     if (other_alphabet_letter(c)) {
       other_alphabet = other_alphabet_last = true;

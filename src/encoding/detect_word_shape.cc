@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "encoding/letter_case.h"
 #include "encoding/utf8.h"
 
 namespace quillmere::encoding {
@@ -14,6 +15,7 @@ constexpr long kMixedScripts = 100;
 constexpr long kOnlyAccentedLetters = 60;
 constexpr long kLoneAccentedLetter = 60;
 constexpr long kGluedSymbol = 60;
+constexpr long kCapitalAfterSmall = 60;
 
 enum class Script { kNone, kLatin, kGreek, kCyrillic, kHebrew, kArabic, kMark };
 
@@ -56,9 +58,12 @@ struct Word {
   int letters = 0;
   int ascii_letters = 0;
   char32_t first = 0;
+  char32_t last = 0;
+  bool capital_after_small = false;
 
   long cost() const {
     if (letters == 0) return 0;
+    if (capital_after_small) return kCapitalAfterSmall;
     unsigned real = scripts & ~(1u << static_cast<int>(Script::kMark));
     if (real & (real - 1)) return kMixedScripts;
     if (real != 1u << static_cast<int>(Script::kLatin) || ascii_letters > 0) return 0;
@@ -79,6 +84,9 @@ long word_shape_cost(std::string_view text) {
   Word word;
   bool previous_glue = false;
   bool previous_letter = false;
+  // Guillemets stand against a letter on one side; with letters on both
+  // they are no quotation.
+  bool guillemet_after_letter = false;
   for (size_t i = 0; i < text.size();) {
     char32_t c = next_code_point(text, i);
     Script script = script_of(c);
@@ -88,8 +96,16 @@ long word_shape_cost(std::string_view text) {
       if (script != Script::kMark) {
         if (word.letters++ == 0) word.first = c;
         if (c < 0x80) ++word.ascii_letters;
+        // "тсоНё": a capital inside a word after a small letter, where one
+        // of the two is beyond ASCII (ASCII's camel case is common). A
+        // small first letter is a unit's prefix ("кБ") or a brand's.
+        if ((c >= 0x80 || word.last >= 0x80) && word.letters > 2 && word.last != U'ß' &&
+            letter_case(word.last) == LetterCase::kSmall && letter_case(c) == LetterCase::kCapital) {
+          word.capital_after_small = true;
+        }
+        word.last = c;
       }
-      if (previous_glue) total += kGluedSymbol;
+      if (previous_glue || guillemet_after_letter) total += kGluedSymbol;
     } else {
       total += word.cost();
       word = Word{};
@@ -98,6 +114,7 @@ long word_shape_cost(std::string_view text) {
       previous_glue = glue;
     }
     if (letter) previous_glue = false;
+    guillemet_after_letter = previous_letter && (c == U'«' || c == U'»');
     previous_letter = letter;
   }
   return total + word.cost();
