@@ -41,8 +41,10 @@ bool lone_word(char32_t c) {
 }
 
 // Symbols nobody writes against a letter; guillemets, degrees and
-// superscripts are left out because they are.
+// superscripts are left out because they are. Box drawing and block
+// elements make lines and frames, never words.
 bool glue_suspect(char32_t c) {
+  if (c >= 0x2500 && c <= 0x259F) return true;
   switch (c) {
     case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xA8:
     case 0xAC: case 0xAF: case 0xB1: case 0xB4: case 0xB6: case 0xB8:

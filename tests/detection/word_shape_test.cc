@@ -31,6 +31,8 @@ const ShapeCase kShapeCases[] = {
     {"GROßE DATEI, Größe 10 кБ, iPhone", false},     // sharp s, a unit, a brand
     {"Frac»ii alternative", true},                    // a guillemet inside a word
     {"« Fichier » et »Datei« und «archivo»", false},  // guillemets quoting
+    {"--silent\tд.┼у", true},                         // a frame's corner against a letter
+    {"┌──────┐\n│ Меню │\n└──────┘", false},           // a frame around a word
 };
 
 TEST(DetectorWordShape, FlagsOnlyWordsNoLanguageWrites) {
