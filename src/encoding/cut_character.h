@@ -16,9 +16,10 @@ bool is_ascii_but_one_cut_utf8_character(std::string_view bytes) noexcept;
 
 // Whether `legacy_text` (valid UTF-8), the best legacy reading of such
 // bytes, puts there a character no writer would: an uppercase letter
-// straight after a lowercase one ("LautstÃ", "despuĂ"), or a letter of
-// another script among Latin words (the lone "ц" of KOI8-U, the "鈥" of
-// GBK). A legacy file holds its accents where its language does, and text
+// straight after a lowercase one ("LautstÃ", "despuĂ", and "WÃhlen"), or
+// a character of another script among Latin words (the lone "ц" of KOI8-U,
+// the "鈥" of GBK; a letter of another alphabet only when text follows
+// it). A legacy file holds its accents where its language does, and text
 // in another script more than once; a cut UTF-8 character leaves just
 // these readings.
 bool misreads_cut_utf8_character(std::string_view legacy_text) noexcept;
