@@ -1,5 +1,6 @@
 #include "encoding/decode_document.h"
 
+#include "encoding/cut_character.h"
 #include "encoding/damage.h"
 #include "encoding/detector.h"
 #include "encoding/utf16.h"
@@ -46,6 +47,15 @@ DecodedText decode_document(std::string_view bytes) {
   // encoding reads as well-formed UTF-8 with so few faults.
   if (reads_as_damaged_utf8(bytes)) return labelled(decode_utf8(bytes), "UTF-8");
   Detection detection = detect_and_decode(bytes);
+  if (is_ascii_but_one_cut_utf8_character(bytes)) {
+    // ASCII text with one legacy character, or UTF-8 with its one
+    // character cut: the legacy reading has to make sense there.
+    Decoded legacy = detection.whole ? std::move(*detection.whole) : decode(detection.encoding, bytes);
+    if (!legacy.replaced && misreads_cut_utf8_character(legacy.text)) {
+      return labelled(decode_utf8(bytes), "UTF-8");
+    }
+    return settle(bytes, detection.encoding, std::move(legacy));
+  }
   if (detection.whole) return settle(bytes, detection.encoding, std::move(*detection.whole));
   return decode_with_guess(bytes, detection.encoding);
 }

@@ -22,7 +22,9 @@ struct DecodedText {
 // first (FF FE, then FE FF, then EF BB BF); then valid UTF-8 is taken as it
 // is, and so is UTF-8 with a little damage (one U+FFFD for each maximal
 // malformed subsequence); anything else goes to the detector and
-// decode_with_guess.
+// decode_with_guess. ASCII with one UTF-8 character cut short is damaged
+// UTF-8 too, unless the detector's reading of it makes sense
+// (cut_character.h).
 DecodedText decode_document(std::string_view bytes);
 
 // The same, taking the bytes over: valid UTF-8 without a mark becomes the

@@ -9,21 +9,10 @@
 #include "encoding/damage.h"
 #include "encoding/detect_language_tables.h"
 #include "encoding/detect_word_shape.h"
+#include "encoding/utf8.h"
 
 namespace quillmere::encoding {
 namespace {
-
-// Next code point of valid UTF-8 at `i`, advancing `i`.
-char32_t next_code_point(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return text[i++];
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t cp = lead & (0x7F >> length);
-  for (size_t k = 1; k < length && i + k < text.size(); ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return cp;
-}
 
 using CostMap = std::unordered_map<char32_t, int>;
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "encoding/letter_case.h"
+#include "encoding/utf8.h"
+
 namespace quillmere::encoding {
 namespace {
 
@@ -12,6 +15,7 @@ constexpr long kMixedScripts = 100;
 constexpr long kOnlyAccentedLetters = 60;
 constexpr long kLoneAccentedLetter = 60;
 constexpr long kGluedSymbol = 60;
+constexpr long kCapitalAfterSmall = 60;
 
 enum class Script { kNone, kLatin, kGreek, kCyrillic, kHebrew, kArabic, kMark };
 
@@ -37,8 +41,10 @@ bool lone_word(char32_t c) {
 }
 
 // Symbols nobody writes against a letter; guillemets, degrees and
-// superscripts are left out because they are.
+// superscripts are left out because they are. Box drawing and block
+// elements make lines and frames, never words.
 bool glue_suspect(char32_t c) {
+  if (c >= 0x2500 && c <= 0x259F) return true;
   switch (c) {
     case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: case 0xA8:
     case 0xAC: case 0xAF: case 0xB1: case 0xB4: case 0xB6: case 0xB8:
@@ -49,25 +55,17 @@ bool glue_suspect(char32_t c) {
   }
 }
 
-char32_t next_code_point(std::string_view text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return text[i++];
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t cp = lead & (0x7F >> length);
-  for (size_t k = 1; k < length && i + k < text.size(); ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return cp;
-}
-
 struct Word {
   unsigned scripts = 0;  // bit per Script
   int letters = 0;
   int ascii_letters = 0;
   char32_t first = 0;
+  char32_t last = 0;
+  bool capital_after_small = false;
 
   long cost() const {
     if (letters == 0) return 0;
+    if (capital_after_small) return kCapitalAfterSmall;
     unsigned real = scripts & ~(1u << static_cast<int>(Script::kMark));
     if (real & (real - 1)) return kMixedScripts;
     if (real != 1u << static_cast<int>(Script::kLatin) || ascii_letters > 0) return 0;
@@ -88,6 +86,9 @@ long word_shape_cost(std::string_view text) {
   Word word;
   bool previous_glue = false;
   bool previous_letter = false;
+  // Guillemets stand against a letter on one side; with letters on both
+  // they are no quotation.
+  bool guillemet_after_letter = false;
   for (size_t i = 0; i < text.size();) {
     char32_t c = next_code_point(text, i);
     Script script = script_of(c);
@@ -97,8 +98,16 @@ long word_shape_cost(std::string_view text) {
       if (script != Script::kMark) {
         if (word.letters++ == 0) word.first = c;
         if (c < 0x80) ++word.ascii_letters;
+        // "тсоНё": a capital inside a word after a small letter, where one
+        // of the two is beyond ASCII (ASCII's camel case is common). A
+        // small first letter is a unit's prefix ("кБ") or a brand's.
+        if ((c >= 0x80 || word.last >= 0x80) && word.letters > 2 && word.last != U'ß' &&
+            letter_case(word.last) == LetterCase::kSmall && letter_case(c) == LetterCase::kCapital) {
+          word.capital_after_small = true;
+        }
+        word.last = c;
       }
-      if (previous_glue) total += kGluedSymbol;
+      if (previous_glue || guillemet_after_letter) total += kGluedSymbol;
     } else {
       total += word.cost();
       word = Word{};
@@ -107,6 +116,7 @@ long word_shape_cost(std::string_view text) {
       previous_glue = glue;
     }
     if (letter) previous_glue = false;
+    guillemet_after_letter = previous_letter && (c == U'«' || c == U'»');
     previous_letter = letter;
   }
   return total + word.cost();

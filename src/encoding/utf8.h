@@ -23,6 +23,19 @@ struct Utf8Tally {
 };
 Utf8Tally tally_utf8(std::string_view bytes, size_t malformed_limit) noexcept;
 
+// The code point that starts at `i` in valid UTF-8 `text`, moving `i` past
+// it; for reading text that decoding has already made well-formed.
+inline char32_t next_code_point(std::string_view text, size_t& i) noexcept {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return text[i++];
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length && i + k < text.size(); ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+  i += length;
+  return cp;
+}
+
 // Decodes `bytes` as UTF-8, one U+FFFD per maximal invalid subsequence (the
 // WHATWG decoder, which is the Unicode Standard's recommended practice).
 Decoded decode_utf8(std::string_view bytes);

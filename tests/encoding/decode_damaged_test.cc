@@ -4,6 +4,7 @@
 // one U+FFFD at the fault.
 #include "encoding/decode_document.h"
 
+#include "encoding/cut_character.h"
 #include "encoding/damage.h"
 #include "encoding/utf8.h"
 
@@ -214,6 +215,84 @@ TEST(DecodeDamaged, EachFurtherFaultAsksForMoreWellFormedCharacters) {
                              std::to_string(c.faults) + " faults";
     EXPECT_EQ(reads_as_damaged_utf8(bytes), c.damage) << what;
     EXPECT_EQ(reads_as_damaged_text(decode_utf8(bytes)), c.damage) << what;
+  }
+}
+
+TEST(DecodeDamaged, AsciiButOneCutCharacterIsOneLeadByteAndWhatItKept) {
+  struct Case {
+    std::string bytes;
+    bool one_cut;
+  };
+  const Case cases[] = {
+      {"abc\xC3", true},          {"abc\xC3 def", true},      {"abc\xE2\x80", true},
+      {"abc\xE2\x80!", true},     {"\xF0\x9F\x98 x", true},  {"\xC3", true},
+      {"abc", false},              {"", false},                {"abc\xE2\x80\xA6", false},
+      {"\x80" "abc", false},       {"abc\xC0 d", false},        {"abc\xF5 d", false},
+      {"\xC3 x \xC3", false},     {"\xC3\xA9 x \xC3", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_ascii_but_one_cut_utf8_character(c.bytes), c.one_cut)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(DecodeDamaged, MostlyAsciiNotesAreDamagedWhereNoCleanLegacyReadingMakesSense) {
+  // Short notes with few characters beyond ASCII, where a clean
+  // single-byte reading is always at hand. First files of ASCII and one
+  // byte that begins a UTF-8 character (and maybe a continuation byte it
+  // kept): a UTF-8 file whose only character beyond ASCII lost a byte, or
+  // ASCII with one legacy character.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    const char* label;  // with one U+FFFD in `text` for a damaged file
+  };
+  const char* const kUtf8 = "UTF-8";
+  const char* const kLegacy = nullptr;  // whichever single-byte name reads it
+  const Case cases[] = {
+      {"cut at the end, a capital after small letters", "Passt die Lautst\xC3",
+       "Passt die Lautst\xEF\xBF\xBD", kUtf8},
+      {"bad trail byte inside a word", "Le PNG transform\xC3: a une large",
+       "Le PNG transform\xEF\xBF\xBD: a une large", kUtf8},
+      {"cut inside a word, windows-1250's capital", "La anchura m\xC3nima del elemento",
+       "La anchura m\xEF\xBF\xBDnima del elemento", kUtf8},
+      {"a second capital before small letters", "## W\xC3hlen Sie eine Schrift",
+       "## W\xEF\xBF\xBDhlen Sie eine Schrift", kUtf8},
+      {"a lone Cyrillic letter among Latin words", "Impossible de renommer \xC3 nouveau",
+       "Impossible de renommer \xEF\xBF\xBD nouveau", kUtf8},
+      {"three bytes cut to two, a lone ideograph", "Nepavyko atverti failo \xE2\x80",
+       "Nepavyko atverti failo \xEF\xBF\xBD", kUtf8},
+      {"a small letter after small letters", "Caf\xE9 au lait", "Caf\xC3\xA9 au lait", kLegacy},
+      {"sharp s, a small letter among capitals' bytes", "Gro\xDF-/Kleinschreibung",
+       "Gro\xC3\x9F-/Kleinschreibung", kLegacy},
+      {"a capital after capitals", "[OPCI\xD3N...]", "[OPCI\xC3\x93N...]", kLegacy},
+      {"a capital beginning a word", "# \xD6vervaka filer", "# \xC3\x96vervaka filer", kLegacy},
+      {"a capital standing alone", "expansion   \xC4", "expansion   \xC3\x84", kLegacy},
+      {"a sign between digits", "Format A4\xD7" "6 mm", "Format A4\xC3\x97" "6 mm", kLegacy},
+      {"a letter of another alphabet at the very end", "-p, --interactive            \xD8",
+       "-p, --interactive            \xD0\xB8", kLegacy},
+      // Then double-byte notes with a few characters and one fault, where
+      // a single-byte reading makes words no language writes.
+      {"Big5 read as IBM866 frames", "## -q, --quiet, --silent\t\xA4.\xC5\xE3",
+       "## -q, --quiet, --silent\t\xEF\xBF\xBD.\xE9\xA1\xAF", "Big5"},
+      {"Shift_JIS katakana read as Mac Roman",
+       "\x83\x89\x83" "C\x83,\x83\x93\x83X GPLv3+: GNU GPL version 3 or later <%s>.\n"
+       "This is free software: you are free to change an",
+       "\xE3\x83\xA9\xE3\x82\xA4\xEF\xBF\xBD,\xE3\x83\xB3\xE3\x82\xB9 GPLv3+: GNU GPL version 3 or "
+       "later <%s>.\nThis is free software: you are free to change an",
+       "Shift_JIS"},
+  };
+  for (const Case& c : cases) {
+    const DecodedText decoded = decode_document(c.bytes);
+    const bool damaged = c.text.find(kReplacement) != std::string::npos;
+    EXPECT_EQ(decoded.text, c.text) << c.name << ", read as " << decoded.encoding;
+    if (c.label) {
+      EXPECT_EQ(decoded.encoding, c.label) << c.name;
+    } else {
+      EXPECT_NE(decoded.encoding, kUtf8) << c.name;
+    }
+    EXPECT_EQ(decoded.undecodable, damaged ? 1u : 0u) << c.name;
   }
 }
 
