@@ -27,24 +27,28 @@ GVariant* inline_bytes(std::string bytes) {
   return value;
 }
 
-// The answer message for an envelope: inline when short, else a sealed file.
-WebKitUserMessage* answer_message(std::string envelope) {
-  if (envelope.size() >= kSharedAnswerLength) {
-    OwnedFd file = sealed_file_with(envelope);
+// The answer message: its envelope inline when short, else written out
+// straight from its parts into a sealed file.
+WebKitUserMessage* answer_message(app::Answer answer, std::string_view id) {
+  app::EnvelopeEnds ends = app::envelope_ends(answer, id);
+  size_t size = ends.head.size() + answer.json.size() + ends.tail.size();
+  if (size >= kSharedAnswerLength) {
+    OwnedFd file = sealed_file_with({ends.head, answer.json, ends.tail});
     GUnixFDList* files = file.valid() ? g_unix_fd_list_new() : nullptr;
     if (files != nullptr && g_unix_fd_list_append(files, file.get(), nullptr) == 0) {
-      WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-          kAnswerMessage, g_variant_new_uint64(envelope.size()), files);
+      WebKitUserMessage* message =
+          webkit_user_message_new_with_fd_list(kAnswerMessage, g_variant_new_uint64(size), files);
       g_object_unref(files);
       return message;
     }
     if (files != nullptr) g_object_unref(files);
   }
-  return webkit_user_message_new(kAnswerMessage, inline_bytes(std::move(envelope)));
+  return webkit_user_message_new(kAnswerMessage,
+                                 inline_bytes(app::encode_envelope(std::move(answer), id)));
 }
 
 void reply_with(const MessageReply& reply, app::Answer answer, std::string_view id) {
-  reply(answer_message(app::encode_envelope(std::move(answer), id)));
+  reply(answer_message(std::move(answer), id));
 }
 
 // The call a well-shaped message carries, with the caller's verdict.

@@ -13,10 +13,11 @@ namespace {
 
 constexpr const char* kFileName = "quillmere-bridge";
 
-bool write_all(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes, size_t at) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(at + done));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return false;
     done += static_cast<size_t>(wrote);
@@ -44,11 +45,19 @@ int OwnedFd::release() {
   return fd;
 }
 
-OwnedFd sealed_file_with(std::string_view bytes) {
+OwnedFd sealed_file_with(std::string_view bytes) { return sealed_file_with({bytes}); }
+
+OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
   OwnedFd file(::memfd_create(kFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (!file.valid() || ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0 ||
-      !write_all(file.get(), bytes) ||
-      ::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+  if (!file.valid() || ::ftruncate(file.get(), static_cast<off_t>(size)) != 0) return OwnedFd();
+  size_t at = 0;
+  for (std::string_view part : parts) {
+    if (!write_all(file.get(), part, at)) return OwnedFd();
+    at += part.size();
+  }
+  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     return OwnedFd();
   }
   return file;

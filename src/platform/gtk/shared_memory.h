@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class OwnedFd {
 // A shared file holding `bytes`, sealed against writing, growing and
 // shrinking. Invalid when the system refuses.
 OwnedFd sealed_file_with(std::string_view bytes);
+// The same for `parts`, one after another.
+OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts);
 
 // A read-only view of a sealed file of exactly `length` bytes; null when
 // the file is not sealed against writing and shrinking, is of another size
