@@ -19,6 +19,10 @@
     : null;
   const encoder = new TextEncoder();
   let pieces = [];
+  // The body of the last long call, kept: a fresh buffer of tens of
+  // megabytes costs more to set up than to fill. The extension copies
+  // what it sends, so the next call may write over it.
+  let scratch = new Uint8Array(0);
 
   const answer = (envelope) =>
     document.dispatchEvent(new CustomEvent(settings.answerEvent, { detail: envelope }));
@@ -47,7 +51,8 @@
     const call = JSON.parse(message);
     let room = 64 + message.length * 3;
     for (const text of texts) room += 16 + text.length * 3;
-    const bytes = new Uint8Array(room);
+    if (scratch.byteLength < room) scratch = new Uint8Array(room);
+    const bytes = scratch;
     let used = 0;
     texts.forEach((text, index) => {
       const { written } = encoder.encodeInto(text, bytes.subarray(used));
