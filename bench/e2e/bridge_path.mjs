@@ -12,7 +12,8 @@
 //     the native read and Base64 alone.
 //   A trivial call's round trip (the page's clock over a batch).
 // Each large payload also gets its transfer's share: the time that is
-// neither its floor nor, for Open, the dialog.
+// neither its floor nor, for Open, the dialog; for Save, the time of the
+// save_document call alone beyond the floor.
 // Prints figures and checks nothing.
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -56,6 +57,17 @@ const INSTALL_MARKS = `
 async function measureSave(app) {
   const marks = await saveMarks(app, LIMIT_MS);
   return marks.statusFrame - marks.saveKey;
+}
+
+// save_document with the editor's text, called straight from the page:
+// the bridge's part of a Save without the page's own steps around it.
+function measureSaveCall(app, docPath) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const text = ${pageEditor.text};
+    const start = performance.now();
+    window.quillmereHost.invoke('save_document', { path: arguments[0], text })
+      .then(() => done(performance.now() - start), (e) => done(String(e)));`, docPath);
 }
 
 // The page's share of the floor: encoding the editor's text as UTF-8.
@@ -133,15 +145,19 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     const nativeSave = await nativeMs('save', docPath, REPEATS + 2);
     const saves = [];
     const encodes = [];
+    const calls = [];
     for (let i = 0; i < REPEATS; i += 1) {
       saves.push(await measureSave(app));
       encodes.push((await measureEncode(app))[0]);
+      calls.push(await measureSaveCall(app, docPath));
     }
+    if (calls.some((ms) => typeof ms !== 'number')) throw new Error(`save_document failed: ${calls}`);
     const floor = median(encodes) + nativeSave;
     const [, encodedBytes] = await measureEncode(app);
     if (encodedBytes !== Buffer.byteLength(text)) throw new Error(`the editor held ${encodedBytes} bytes`);
     const whole = median(saves);
-    lines.push(`Save ${label.padEnd(6)} whole ${fmt(whole)}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(whole / floor).toFixed(2)}x; beyond the floor ${share(whole - floor, whole)}`);
+    const transfer = median(calls) - floor;
+    lines.push(`Save ${label.padEnd(6)} whole ${fmt(whole)}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(whole / floor).toFixed(2)}x; the call alone ${median(calls).toFixed(1)}, transfer ${transfer.toFixed(1)} = ${share(transfer, whole)}`);
     console.log(lines.at(-1));
   }
 

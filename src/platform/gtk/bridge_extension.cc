@@ -31,7 +31,8 @@ void load_bridge_extension(WebKitWebContext* context, const std::string& directo
   std::string world(app::kBridgeWorldName);
   std::string functions(app::kBridgeSharedName);
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new(kExtensionSettingsType, origin.c_str(), world.c_str(), functions.c_str()));
+      context,
+      g_variant_new(kExtensionSettingsType, origin.c_str(), world.c_str(), functions.c_str()));
 }
 
 }  // namespace quillmere::gtk

@@ -19,9 +19,9 @@ namespace {
 
 GVariant* inline_bytes(std::string bytes) {
   auto* held = new std::string(std::move(bytes));
-  GBytes* wrapped = g_bytes_new_with_free_func(held->data(), held->size(),
-                                               [](gpointer owned) { delete static_cast<std::string*>(owned); },
-                                               held);
+  GBytes* wrapped = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+      held);
   GVariant* value = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, wrapped, TRUE);
   g_bytes_unref(wrapped);
   return value;
@@ -79,7 +79,8 @@ Result<app::BridgeCall> call_of(WebKitUserMessage* message, const BridgeEndpoint
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer) {
   g_object_ref(message);
-  auto owned = std::shared_ptr<WebKitUserMessage>(message, [](WebKitUserMessage* held) { g_object_unref(held); });
+  auto owned = std::shared_ptr<WebKitUserMessage>(
+      message, [](WebKitUserMessage* held) { g_object_unref(held); });
   bool handled = answer_bridge_message(view, message, [owned](WebKitUserMessage* reply) {
     webkit_user_message_send_reply(owned.get(), reply);
   });
@@ -95,7 +96,8 @@ bool answer_bridge_message(WebKitWebView* view, WebKitUserMessage* message, Mess
 
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (parameters == nullptr ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE(framed ? kFramedCallType : kInlineCallType))) {
+      !g_variant_is_of_type(parameters,
+                            G_VARIANT_TYPE(framed ? kFramedCallType : kInlineCallType))) {
     reply_with(reply, app::reject_with("bridge message is malformed"), "null");
     return true;
   }

@@ -16,8 +16,8 @@ constexpr const char* kFileName = "quillmere-bridge";
 bool write_all(int fd, std::string_view bytes, size_t at) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t wrote = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(at + done));
+    ssize_t wrote =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return false;
     done += static_cast<size_t>(wrote);
@@ -57,7 +57,8 @@ OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts) {
     if (!write_all(file.get(), part, at)) return OwnedFd();
     at += part.size();
   }
-  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+      0) {
     return OwnedFd();
   }
   return file;

@@ -48,7 +48,8 @@ void answer_failure(JSCValue* done, const char* reason) {
   JSCContext* context = jsc_value_get_context(done);
   JSCValue* none = jsc_value_new_null(context);
   JSCValue* why = jsc_value_new_string(context, reason);
-  JSCValue* result = jsc_value_function_call(done, JSC_TYPE_VALUE, none, JSC_TYPE_VALUE, why, G_TYPE_NONE);
+  JSCValue* result =
+      jsc_value_function_call(done, JSC_TYPE_VALUE, none, JSC_TYPE_VALUE, why, G_TYPE_NONE);
   if (result) g_object_unref(result);
   g_object_unref(why);
   g_object_unref(none);
@@ -83,13 +84,14 @@ GBytes* envelope_of(WebKitUserMessage* reply) {
     const char* data;
     size_t length;
   };
-  return g_bytes_new_with_free_func(view, length,
-                                    [](gpointer owned) {
-                                      auto* mapped = static_cast<View*>(owned);
-                                      unmap_view(mapped->data, mapped->length);
-                                      delete mapped;
-                                    },
-                                    new View{view, length});
+  return g_bytes_new_with_free_func(
+      view, length,
+      [](gpointer owned) {
+        auto* mapped = static_cast<View*>(owned);
+        unmap_view(mapped->data, mapped->length);
+        delete mapped;
+      },
+      new View{view, length});
 }
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
@@ -140,11 +142,11 @@ void call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done, 
   std::string frame_uri;
   WebKitWebPage* page = app_page(static_cast<PageFunctions*>(data)->page_id, frame_uri);
   gsize size = 0;
-  const void* bytes = jsc_value_is_array_buffer(buffer)
-                          ? jsc_value_array_buffer_get_data(buffer, &size)
-                          : nullptr;
+  const void* bytes =
+      jsc_value_is_array_buffer(buffer) ? jsc_value_array_buffer_get_data(buffer, &size) : nullptr;
   double length = jsc_value_to_double(length_value);
-  if (page == nullptr || bytes == nullptr || !(length >= 0 && length <= static_cast<double>(size))) {
+  if (page == nullptr || bytes == nullptr ||
+      !(length >= 0 && length <= static_cast<double>(size))) {
     answer_failure(done, "not sent: the page is not the app's, or no buffer of that length");
     return;
   }
@@ -157,8 +159,7 @@ void call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done, 
     answer_failure(done, "not sent: no shared memory");
     return;
   }
-  GVariant* parameters =
-      g_variant_new("(st)", frame_uri.c_str(), static_cast<guint64>(length));
+  GVariant* parameters = g_variant_new("(st)", frame_uri.c_str(), static_cast<guint64>(length));
   send(page, webkit_user_message_new_with_fd_list(kFramedMessage, parameters, files), done);
   g_object_unref(files);
 }
@@ -207,7 +208,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* user_data) {
   using namespace quillmere::gtk;
   auto* data = const_cast<GVariant*>(user_data);
-  if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE(kExtensionSettingsType))) return;
+  if (data == nullptr || !g_variant_is_of_type(data, G_VARIANT_TYPE(kExtensionSettingsType)))
+    return;
   const char* origin = nullptr;
   const char* world_name = nullptr;
   const char* global_name = nullptr;
