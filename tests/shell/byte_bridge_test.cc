@@ -284,10 +284,12 @@ TEST_P(SharedMemoryRoad, TheExtensionsFunctionsAreInTheBridgesWorldAlone) {
 TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
   std::string result = run_async(view_, R"js(
     const shared = globalThis.quillmereShared;
-    const call = (text) => new Promise((done) => shared.call(text, (...answer) => done(answer)));
+    const notSent = ['not sent'];
+    const call = (text) => new Promise(
+      (done) => shared.call(text, (...answer) => done(answer)) || done(notSent));
     const bytes = (text) => new TextEncoder().encode(text);
     const framed = (body, length = body.byteLength) => new Promise(
-      (done) => shared.callWithBuffer(body.buffer, length, (...answer) => done(answer)));
+      (done) => shared.callWithBuffer(body.buffer, length, (...answer) => done(answer)) || done(notSent));
     const header = JSON.stringify({ id: 1, name: 'read_image_data', args: {}, bytes: [['path', 1]] });
     const cut = new Uint8Array([0xe4, 0xb8, ...bytes(header.replace(',1]]', ',2]]') + '\n' + (header.length))]);
     return JSON.stringify({
@@ -298,7 +300,7 @@ TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
       cutUtf8: await framed(cut),
       empty: await framed(new Uint8Array(0)),
       pastTheBuffer: await framed(bytes('/' + header + '\n' + header.length), 1e6),
-      notABuffer: await new Promise((done) => shared.callWithBuffer('text', 4, (...a) => done(a))),
+      notABuffer: await new Promise((done) => shared.callWithBuffer('text', 4, (...a) => done(a)) || done(notSent)),
     });)js", std::string(app::kBridgeWorldName).c_str());
   json answers = json::parse(result, nullptr, false);
   ASSERT_TRUE(answers.is_object()) << result;
@@ -311,8 +313,7 @@ TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
         << row;
   }
   for (const char* row : {"pastTheBuffer", "notABuffer"}) {
-    EXPECT_EQ(answers[row][0], nullptr) << row;
-    EXPECT_TRUE(answers[row][1].is_string()) << row;
+    EXPECT_EQ(answers[row], json::array({"not sent"})) << row;
   }
   EXPECT_EQ(commands_run_, 1);  // the good call only
 }

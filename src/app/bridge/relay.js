@@ -32,6 +32,11 @@
   };
   const rejection = (id, value) => JSON.stringify({ id, ok: false, value: String(value) });
 
+  const post = (message) =>
+    handler.postMessage(message).then(
+      (envelope) => answer(envelope),
+      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
+
   // The extension answers with the envelope, or with null and a reason. An
   // envelope without the call's number (a call refused before it was read)
   // gets it back here.
@@ -45,8 +50,9 @@
     }
   };
 
-  // The call's long strings as UTF-8, then its header
-  // with their lengths in bytes, then the header's length (bridge_frame.h).
+  // The call's long strings as UTF-8, then its header with their lengths
+  // in bytes, then the header's length (bridge_frame.h). A call the
+  // extension could not send goes whole as a script message.
   function sendFramed(message, texts) {
     const call = JSON.parse(message);
     let room = 64 + message.length * 3;
@@ -65,7 +71,11 @@
     const trailer = encoder.encode('\n' + header.byteLength);
     bytes.set(trailer, used);
     used += trailer.byteLength;
-    shared.callWithBuffer(bytes.buffer, used, settleShared(call.id));
+    if (shared.callWithBuffer(bytes.buffer, used, settleShared(call.id))) return;
+    const whole = JSON.parse(message);
+    delete whole.bytes;
+    texts.forEach((text, index) => { whole.args[call.bytes[index][0]] = text; });
+    post(JSON.stringify(whole));
   }
 
   if (shared) {
@@ -94,14 +104,12 @@
     if (shared) {
       try {
         if (texts.length > 0) sendFramed(message, texts);
-        else shared.call(message, settleShared(idOf(message)));
+        else if (!shared.call(message, settleShared(idOf(message)))) post(message);
       } catch (error) {
         answer(rejection(idOf(message), error && error.message ? error.message : error));
       }
       return;
     }
-    handler.postMessage(message).then(
-      (envelope) => answer(envelope),
-      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
+    post(message);
   });
 })

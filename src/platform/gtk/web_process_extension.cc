@@ -10,8 +10,10 @@
 // (JavaScriptCore in the web process refuses ArrayBuffers on outside
 // memory, so the page's bytes are copied once into the file.)
 //
-// done(envelope) receives the answer's envelope as a string, or
-// done(null, reason) when the call could not be sent or answered.
+// Each gives true when the call is sent; done(envelope) then receives the
+// answer's envelope as a string, or done(null, reason) when no answer came.
+// False, and done is never called, when it could not be sent: not the
+// app's page, not a buffer of that length, no shared memory.
 //
 // Loaded by WebKit from the directory the UI process names; nothing here
 // runs in the UI process.
@@ -121,13 +123,12 @@ struct PageFunctions {
   guint64 page_id;
 };
 
-void call_inline(JSCValue* text, JSCValue* done, gpointer data) {
-  if (!jsc_value_is_function(done)) return;
+gboolean call_inline(JSCValue* text, JSCValue* done, gpointer data) {
+  if (!jsc_value_is_function(done)) return FALSE;
   std::string frame_uri;
   WebKitWebPage* page = app_page(static_cast<PageFunctions*>(data)->page_id, frame_uri);
   if (page == nullptr || !jsc_value_is_string(text)) {
-    answer_failure(done, "not sent: the page is not the app's");
-    return;
+    return FALSE;
   }
   GBytes* bytes = jsc_value_to_string_as_bytes(text);
   GVariant* call = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
@@ -135,10 +136,12 @@ void call_inline(JSCValue* text, JSCValue* done, gpointer data) {
   send(page,
        webkit_user_message_new(kCallMessage, g_variant_new("(s@ay)", frame_uri.c_str(), call)),
        done);
+  return TRUE;
 }
 
-void call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done, gpointer data) {
-  if (!jsc_value_is_function(done)) return;
+gboolean call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done,
+                          gpointer data) {
+  if (!jsc_value_is_function(done)) return FALSE;
   std::string frame_uri;
   WebKitWebPage* page = app_page(static_cast<PageFunctions*>(data)->page_id, frame_uri);
   gsize size = 0;
@@ -147,8 +150,7 @@ void call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done, 
   double length = jsc_value_to_double(length_value);
   if (page == nullptr || bytes == nullptr ||
       !(length >= 0 && length <= static_cast<double>(size))) {
-    answer_failure(done, "not sent: the page is not the app's, or no buffer of that length");
-    return;
+    return FALSE;
   }
   // One copy into a sealed file, which the UI process reads where it is.
   OwnedFd file = sealed_file_with(
@@ -156,12 +158,12 @@ void call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done, 
   GUnixFDList* files = g_unix_fd_list_new();
   if (!file.valid() || g_unix_fd_list_append(files, file.get(), nullptr) != 0) {
     g_object_unref(files);
-    answer_failure(done, "not sent: no shared memory");
-    return;
+    return FALSE;
   }
   GVariant* parameters = g_variant_new("(st)", frame_uri.c_str(), static_cast<guint64>(length));
   send(page, webkit_user_message_new_with_fd_list(kFramedMessage, parameters, files), done);
   g_object_unref(files);
+  return TRUE;
 }
 
 void install_functions(JSCContext* context, guint64 page_id) {
@@ -171,9 +173,9 @@ void install_functions(JSCContext* context, guint64 page_id) {
     GDestroyNotify release = [](gpointer owned) { delete static_cast<PageFunctions*>(owned); };
     JSCValue* function =
         parameters == 2
-            ? jsc_value_new_function(context, name, callback, owner, release, G_TYPE_NONE, 2,
+            ? jsc_value_new_function(context, name, callback, owner, release, G_TYPE_BOOLEAN, 2,
                                      JSC_TYPE_VALUE, JSC_TYPE_VALUE)
-            : jsc_value_new_function(context, name, callback, owner, release, G_TYPE_NONE, 3,
+            : jsc_value_new_function(context, name, callback, owner, release, G_TYPE_BOOLEAN, 3,
                                      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
     jsc_value_object_define_property_data(functions, name, JSC_VALUE_PROPERTY_ENUMERABLE, function);
     g_object_unref(function);

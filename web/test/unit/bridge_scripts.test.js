@@ -219,11 +219,12 @@ describe('relay', () => {
     };
     return {
       sent,
-      call: (text, done) => { sent.push(text); answer(text, done); },
+      call: (text, done) => { sent.push(text); answer(text, done); return true; },
       callWithBuffer: (buffer, length, done) => {
         const bytes = new Uint8Array(buffer.slice(0, length));
         sent.push(bytes);
         answer(bytes, done);
+        return true;
       },
     };
   }
@@ -245,13 +246,27 @@ describe('relay', () => {
 
   const sharedFailureRows = [
     ['an answer without the call\'s number gets it', ['{"id":null,"ok":false,"value":"bridge message is malformed"}'], { id: 7, ok: false, value: 'bridge message is malformed' }],
-    ['a call the extension could not send is rejected', [null, 'not sent'], { id: 7, ok: false, value: 'not sent' }],
+    ['a call that got no answer is rejected', [null, 'the web view is gone'], { id: 7, ok: false, value: 'the web view is gone' }],
   ];
   test.each(sharedFailureRows)('%s', async (row, reply, expected) => {
     const r = relayPage(APP_ORIGIN, () => { throw new Error('no post expected'); }, sharedStandIn(() => reply));
     r.send('{"id":7,"name":"open_document","args":{}}');
     await tick();
     expect(r.answers).toEqual([expected]);
+  });
+
+  test('a call the extension cannot send goes whole as a script message', async () => {
+    const refusing = { call: () => false, callWithBuffer: () => false };
+    const r = relayPage(APP_ORIGIN, (message) => JSON.stringify({ id: JSON.parse(message).id, ok: true, value: null }), refusing);
+    r.send('{"id":1,"name":"open_document","args":{}}');
+    expect(r.offer('é'.repeat(9))).toBe(true);
+    r.send('{"id":2,"name":"x","args":{"n":3},"bytes":["a"]}');
+    await tick();
+    expect(r.posted.map((m) => JSON.parse(m))).toEqual([
+      { id: 1, name: 'open_document', args: {} },
+      { id: 2, name: 'x', args: { n: 3, a: 'é'.repeat(9) } },
+    ]);
+    expect(r.answers).toEqual([{ id: 1, ok: true, value: null }, { id: 2, ok: true, value: null }]);
   });
 
   test('without the extension the relay takes no piece', () => {
