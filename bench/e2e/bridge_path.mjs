@@ -51,12 +51,17 @@ const INSTALL_MARKS = `
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') window.benchMarks.saveKey = now();
   }, true);
   window.addEventListener('quillmere-bridge-answer', () => { window.benchMarks.answered = now(); }, true);
+  window.addEventListener('quillmere-bridge-piece', () => { window.benchMarks.called ??= now(); }, true);
   new MutationObserver(() => { window.benchMarks.counted ??= now(); })
     .observe(document.querySelector('#count'), { childList: true, characterData: true, subtree: true });`;
 
+// Control+S → "已保存" painted, and its parts: the page before the call
+// (up to the long text's leaving for the relay), the call, the page after
+// it up to the status line, and the frame that paints it.
 async function measureSave(app) {
   const marks = await saveMarks(app, LIMIT_MS);
-  return marks.statusFrame - marks.saveKey;
+  return [marks.statusFrame - marks.saveKey, marks.called - marks.saveKey, marks.answered - marks.called,
+    marks.statusDom - marks.answered, marks.statusFrame - marks.statusDom];
 }
 
 // save_document with the editor's text, called straight from the page:
@@ -68,6 +73,15 @@ function measureSaveCall(app, docPath) {
     const start = performance.now();
     window.quillmereHost.invoke('save_document', { path: arguments[0], text })
       .then(() => done(performance.now() - start), (e) => done(String(e)));`, docPath);
+}
+
+// One of the page's own steps of a Save: the editor's text as a string.
+function measureEditorText(app) {
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const start = performance.now();
+    const text = ${pageEditor.text};
+    done([performance.now() - start, text.length]);`);
 }
 
 // The page's share of the floor: encoding the editor's text as UTF-8.
@@ -146,10 +160,15 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     const saves = [];
     const encodes = [];
     const calls = [];
+    const texts = [];
+    const parts = [];
     for (let i = 0; i < REPEATS; i += 1) {
-      saves.push(await measureSave(app));
+      const [save, ...steps] = await measureSave(app);
+      saves.push(save);
+      parts.push(steps);
       encodes.push((await measureEncode(app))[0]);
       calls.push(await measureSaveCall(app, docPath));
+      texts.push((await measureEditorText(app))[0]);
     }
     if (calls.some((ms) => typeof ms !== 'number')) throw new Error(`save_document failed: ${calls}`);
     const floor = median(encodes) + nativeSave;
@@ -157,7 +176,9 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     if (encodedBytes !== Buffer.byteLength(text)) throw new Error(`the editor held ${encodedBytes} bytes`);
     const whole = median(saves);
     const transfer = median(calls) - floor;
-    lines.push(`Save ${label.padEnd(6)} whole ${fmt(whole)}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(whole / floor).toFixed(2)}x; the call alone ${median(calls).toFixed(1)}, transfer ${transfer.toFixed(1)} = ${share(transfer, whole)}`);
+    lines.push(`Save ${label.padEnd(6)} whole ${fmt(whole)}  floor ${fmt(floor)} (encode ${median(encodes).toFixed(1)} + native ${nativeSave.toFixed(1)})  ${(whole / floor).toFixed(2)}x; the call alone ${median(calls).toFixed(1)}, transfer ${transfer.toFixed(1)} = ${share(transfer, whole)}; the page's steps around the call ${(whole - median(calls)).toFixed(1)}, of which the editor's text as a string ${median(texts).toFixed(1)}`);
+    const part = (index) => median(parts.map((steps) => steps[index])).toFixed(1);
+    lines.push(`             Control+S: before the call ${part(0)}, the call ${part(1)}, after it ${part(2)}, the frame ${part(3)}`);
     console.log(lines.at(-1));
   }
 
