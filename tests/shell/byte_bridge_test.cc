@@ -281,6 +281,22 @@ TEST_P(SharedMemoryRoad, TheExtensionsFunctionsAreInTheBridgesWorldAlone) {
   EXPECT_EQ(run_async(view_, "return typeof globalThis.quillmereShared;", nullptr), "undefined");
 }
 
+TEST_P(SharedMemoryRoad, AFrameInsideThePageGetsNone) {
+  EXPECT_EQ(run_async(view_, R"js(
+    const frame = document.createElement('iframe');
+    const loaded = new Promise((done) => { frame.onload = done; });
+    frame.src = '/index.html';
+    document.body.append(frame);
+    await loaded;
+    return 'loaded';)js", nullptr), "loaded");
+  EXPECT_EQ(run_async(view_, R"js(
+    const inner = document.querySelector('iframe').contentWindow;
+    return [typeof globalThis.quillmereShared, inner.location.origin,
+            typeof inner.quillmereShared].join();)js",
+                      std::string(app::kBridgeWorldName).c_str()),
+            "object,quillmere://localhost,undefined");
+}
+
 TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
   std::string result = run_async(view_, R"js(
     const shared = globalThis.quillmereShared;
