@@ -3,11 +3,15 @@
 //
 //   quillmere_bridge_bench [calls=1000] [big answers=10] [rounds=3]
 //
+// The app runs twice: with the web-process extension the shell loads
+// (calls as user messages, large payloads in shared files) and without it
+// (script messages, long texts as bytes over the app's scheme).
+//
 // It also sends large texts the way Save does (save_document with a text
 // of 10 and 20 million characters; the command body answers the record at
-// once) over the bytes road the shell uses for long texts, beside the old
-// road (the call's JSON text as a script message) and beside the floor: the
-// page's UTF-8 encoding of the text plus the native decoding of the call.
+// once) over both roads, beside the old road (the call's JSON text as a
+// script message) and beside the floor: the page's UTF-8 encoding of the
+// text plus the native decoding of the call.
 //
 // The app side is the shell's own bridge: its scripts and native handler
 // (install_host_bridge), the access control, the command handler and the
@@ -43,6 +47,7 @@
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/host_bridge.h"
@@ -245,15 +250,24 @@ int main(int argc, char** argv) {
 
   WebKitWebContext* web = webkit_web_context_new_ephemeral();
   qgtk::register_asset_scheme(web, context.assets, context.config.content_security_policy);
+  WebKitWebContext* extended = webkit_web_context_new_ephemeral();
+  qgtk::load_bridge_extension(extended, QUILLMERE_EXTENSION_DIR, app::kAppOrigin);
+  qgtk::register_asset_scheme(extended, context.assets, context.config.content_security_policy);
 
-  WebKitUserContentManager* app_content = webkit_user_content_manager_new();
-  WebKitWebView* app_view = view_in_window(web, app_content);
-  qgtk::install_host_bridge(
-      app_content, app_view, bridge,
-      qgtk::HostBridgeSetup{
-          std::string(app::kAppOrigin), context.config.windows.front().label, {}});
-  webkit_web_view_load_uri(app_view, std::string(app::kAppStartUrl).c_str());
-  wait_for_load(app_view);
+  auto app_view_in = [&](WebKitWebContext* web_context) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitWebView* view = view_in_window(web_context, content);
+    qgtk::install_host_bridge(
+        content, view, bridge,
+        qgtk::HostBridgeSetup{
+            std::string(app::kAppOrigin), context.config.windows.front().label, {}});
+    webkit_web_view_load_uri(view, std::string(app::kAppStartUrl).c_str());
+    wait_for_load(view);
+    return view;
+  };
+  WebKitWebView* app_view = app_view_in(web);
+  WebKitWebView* shared_view = app_view_in(extended);
+  if (run_in_page(shared_view, "return JSON.stringify(1);") != 1) die("the shared view is not up");
 
   GBytes* big_bytes = g_bytes_new_static(big.data(), big.size());
   BareHandler bare{big_bytes, &arrivals};
@@ -283,9 +297,10 @@ int main(int argc, char** argv) {
     for (double t : large["times"]) into.big_ms.push_back(t);
   };
 
-  Figures app_figures, bare_figures;
+  Figures app_figures, shared_figures, bare_figures;
   for (int round = 0; round < rounds; ++round) {
     measure(app_view, app_call, app_figures);
+    measure(shared_view, app_call, shared_figures);
     measure(bare_view, bare_call, bare_figures);
     std::fprintf(stderr, "round %d done\n", round + 1);
   }
@@ -293,25 +308,29 @@ int main(int argc, char** argv) {
   // Large texts sent the way Save sends them.
   struct TextRow {
     size_t length;
-    std::vector<double> bytes_ms, message_ms, encode_ms, native_ms;
+    std::vector<double> shared_ms, bytes_ms, message_ms, encode_ms, native_ms;
   };
-  std::vector<TextRow> text_rows{{10'000'000, {}, {}, {}, {}}, {20'000'000, {}, {}, {}, {}}};
+  std::vector<TextRow> text_rows{{10'000'000, {}, {}, {}, {}, {}}, {20'000'000, {}, {}, {}, {}, {}}};
   const std::string world(app::kBridgeWorldName);
   for (TextRow& row : text_rows) {
     const std::string make_text =
         "const text = '\u4e2d\u6587 markdown '.repeat(" + std::to_string(row.length / 12 + 1) +
         ").slice(0, " + std::to_string(row.length) + ");\n";
-    for (int i = 0; i < big_repeats; ++i) {
-      nlohmann::json page = run_in_page(app_view, make_text + R"js(
+    const std::string save_and_encode = make_text + R"js(
         let t = performance.now();
         const saved = await window.quillmereHost.invoke('save_document', { path: '/tmp/a.md', text });
-        const bytes = performance.now() - t;
+        const whole = performance.now() - t;
         if (saved.text !== text) throw new Error('the record came back changed');
         t = performance.now();
         const encoded = new TextEncoder().encode(text);
         const encode = performance.now() - t;
-        return JSON.stringify({ bytes, encode, size: encoded.byteLength });)js");
-      row.bytes_ms.push_back(page["bytes"].get<double>());
+        return JSON.stringify({ whole, encode, size: encoded.byteLength });)js";
+    for (int i = 0; i < big_repeats; ++i) {
+      nlohmann::json page = run_in_page(app_view, save_and_encode);
+      row.bytes_ms.push_back(page["whole"].get<double>());
+      row.encode_ms.push_back(page["encode"].get<double>());
+      page = run_in_page(shared_view, save_and_encode);
+      row.shared_ms.push_back(page["whole"].get<double>());
       row.encode_ms.push_back(page["encode"].get<double>());
       // The old road: the JSON text as a script message, from the relay's world.
       ScriptOutcome outcome{g_main_loop_new(nullptr, FALSE), {}, {}};
@@ -344,6 +363,32 @@ int main(int argc, char** argv) {
           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (!call) die(call.error());
     }
+  }
+
+  // The relay's own steps for a long text, in the bridge's world.
+  std::vector<double> page_steps[3];
+  for (int i = 0; i < big_repeats; ++i) {
+    ScriptOutcome outcome{g_main_loop_new(nullptr, FALSE), {}, {}};
+    const std::string steps = R"js(
+      const text = '\u4e2d\u6587 markdown '.repeat(833334).slice(0, 10000000);
+      let t = performance.now();
+      const wellFormed = text.isWellFormed();
+      const check = performance.now() - t;
+      t = performance.now();
+      const bytes = new Uint8Array(text.length * 3 + 64);
+      const buffer = performance.now() - t;
+      t = performance.now();
+      new TextEncoder().encodeInto(text, bytes);
+      const encode = performance.now() - t;
+      return JSON.stringify([check, buffer, encode, wellFormed]);)js";
+    webkit_web_view_call_async_javascript_function(shared_view, steps.c_str(), -1, nullptr,
+                                                   world.c_str(), nullptr, nullptr,
+                                                   on_script_done, &outcome);
+    g_main_loop_run(outcome.loop);
+    g_main_loop_unref(outcome.loop);
+    if (!outcome.error.empty()) die("page steps failed: " + outcome.error);
+    nlohmann::json parsed = nlohmann::json::parse(outcome.json);
+    for (int step = 0; step < 3; ++step) page_steps[step].push_back(parsed[step].get<double>());
   }
 
   // The app's native share of a big answer, without the web view: the
@@ -387,12 +432,16 @@ int main(int argc, char** argv) {
   std::printf("Bridge round trips, %d rounds of %d trivial calls and %d big answers\n", rounds,
               calls, big_repeats);
   std::printf("%-50s %10s %10s %9s\n", "", "quillmere", "bare", "ratio");
-  row("trivial call, median round trip, ms", median(app_figures.arrival_gap_ms),
-      median(bare_figures.arrival_gap_ms));
-  row("trivial call, mean over each batch (page clock), ms", median(app_figures.mean_ms),
-      median(bare_figures.mean_ms));
-  row("27,962,051-character answer, median, ms", median(app_figures.big_ms),
-      median(bare_figures.big_ms));
+  for (const auto& [road, figures] : {std::pair{"with the extension", &shared_figures},
+                                      std::pair{"without it", &app_figures}}) {
+    std::printf("%s:\n", road);
+    row("  trivial call, median round trip, ms", median(figures->arrival_gap_ms),
+        median(bare_figures.arrival_gap_ms));
+    row("  trivial call, mean over each batch (page clock), ms", median(figures->mean_ms),
+        median(bare_figures.mean_ms));
+    row("  27,962,051-character answer, median, ms", median(figures->big_ms),
+        median(bare_figures.big_ms));
+  }
   std::printf(
       "the app's native share of one trivial call (decode, check, run, encode), median, ms: "
       "%.4f\n",
@@ -402,14 +451,26 @@ int main(int argc, char** argv) {
   std::printf("  command handler (body + JSON encoding)           %10.3f\n", median(answer_ms));
   std::printf("  envelope                                         %10.3f\n", median(envelope_ms));
   std::printf("\nLong texts sent as Save sends them (save_document answering its record), median, ms:\n");
-  std::printf("%-14s %12s %12s %14s %14s %10s\n", "characters", "bytes road", "old road",
-              "page encode", "native decode", "vs floor");
+  std::printf("%-12s %12s %12s %12s %12s %14s %10s %10s\n", "characters", "shared road",
+              "bytes road", "old road", "page encode", "native decode", "vs floor", "transfer");
   for (const TextRow& row : text_rows) {
     double floor = median(row.encode_ms) + median(row.native_ms);
-    std::printf("%-14zu %12.1f %12.1f %14.1f %14.1f %9.2fx\n", row.length, median(row.bytes_ms),
-                median(row.message_ms), median(row.encode_ms), median(row.native_ms),
-                median(row.bytes_ms) / floor);
+    double shared = median(row.shared_ms);
+    // What is neither the floor nor the command: moving the bytes.
+    std::printf("%-12zu %12.1f %12.1f %12.1f %12.1f %14.1f %9.2fx %9.0f%%\n", row.length, shared,
+                median(row.bytes_ms), median(row.message_ms), median(row.encode_ms),
+                median(row.native_ms), shared / floor, 100 * (shared - floor) / shared);
   }
+  // With the extension the envelope is written straight into the shared
+  // file from its parts, so the command handler is the native share.
+  double answer_native = median(answer_ms);
+  double answer_shared = median(shared_figures.big_ms);
+  std::printf("\n27,962,051-character answer with the extension: %.1f ms, the app's native share "
+              "%.1f, transfer and decoding %.0f%%\n",
+              answer_shared, answer_native, 100 * (answer_shared - answer_native) / answer_shared);
+  std::printf("The page's steps of a 10-million-character call with the extension, median, ms: "
+              "isWellFormed %.1f, a fresh buffer %.1f (the relay reuses its own), encodeInto %.1f\n",
+              median(page_steps[0]), median(page_steps[1]), median(page_steps[2]));
   g_bytes_unref(big_bytes);
   return 0;
 }

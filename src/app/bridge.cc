@@ -47,22 +47,30 @@ std::string call_id_of(std::string_view posted) {
   return std::string(posted.substr(kPrefix.size(), end - kPrefix.size()));
 }
 
-std::string encode_envelope(Answer answer, std::string_view id) {
-  std::string out;
-  out.reserve(answer.json.size() + id.size() + 32);
-  out += "{\"id\":";
-  out += id;
-  out += answer.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
-  out += answer.json;
+EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id) {
+  EnvelopeEnds ends;
+  ends.head = "{\"id\":";
+  ends.head += id;
+  ends.head += answer.ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
   if (!answer.echoed.empty()) {
-    out += ",\"echo\":[";
+    ends.tail += ",\"echo\":[";
     for (size_t i = 0; i < answer.echoed.size(); ++i) {
-      if (i) out += ',';
-      append_json_string(out, answer.echoed[i]);
+      if (i) ends.tail += ',';
+      append_json_string(ends.tail, answer.echoed[i]);
     }
-    out += ']';
+    ends.tail += ']';
   }
-  out += '}';
+  ends.tail += '}';
+  return ends;
+}
+
+std::string encode_envelope(Answer answer, std::string_view id) {
+  EnvelopeEnds ends = envelope_ends(answer, id);
+  std::string out;
+  out.reserve(ends.head.size() + answer.json.size() + ends.tail.size());
+  out += ends.head;
+  out += answer.json;
+  out += ends.tail;
   return out;
 }
 

@@ -53,6 +53,15 @@ std::string call_id_of(std::string_view posted);
 // without cutting the text apart.
 std::string encode_envelope(Answer answer, std::string_view id = "null");
 
+// The envelope's text before and after the answer's JSON: encode_envelope
+// gives head + answer.json + tail. A large answer is written out in these
+// three parts, never joined.
+struct EnvelopeEnds {
+  std::string head;
+  std::string tail;
+};
+EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id = "null");
+
 // The built-in service commands a platform provides.
 class ServiceCommands {
  public:

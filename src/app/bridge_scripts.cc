@@ -17,6 +17,7 @@ namespace {
 // Both worlds name the events the same way.
 constexpr std::string_view kCallEvent = "quillmere-bridge-call";
 constexpr std::string_view kAnswerEvent = "quillmere-bridge-answer";
+constexpr std::string_view kPieceEvent = "quillmere-bridge-piece";
 
 // Strings of this many UTF-16 units or more go as bytes. Below it a script
 // message is as fast, and a trivial call's round trip is half that of a
@@ -38,6 +39,7 @@ std::string called_with(std::string_view function, const nlohmann::json& setting
 std::string host_object_script(std::string_view app_origin, std::string_view byte_endpoint) {
   return called_with(embedded::host_object_js, {{"callEvent", kCallEvent},
                                                 {"answerEvent", kAnswerEvent},
+                                                {"pieceEvent", kPieceEvent},
                                                 {"appOrigin", app_origin},
                                                 {"endpoint", byte_endpoint},
                                                 {"byteLength", kByteLength}});
@@ -48,8 +50,10 @@ std::string relay_script(std::string_view app_origin) {
   size_t hole = refusal.find('\x01');
   return called_with(embedded::relay_js, {{"callEvent", kCallEvent},
                                           {"answerEvent", kAnswerEvent},
+                                          {"pieceEvent", kPieceEvent},
                                           {"appOrigin", app_origin},
                                           {"handler", kBridgeHandlerName},
+                                          {"shared", kBridgeSharedName},
                                           {"refusedBefore", refusal.substr(0, hole)},
                                           {"refusedAfter", refusal.substr(hole + 1)}});
 }

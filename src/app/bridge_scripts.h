@@ -3,8 +3,10 @@
 //
 // The page's own world gets window.quillmereHost; an isolated world, which
 // alone can reach the native message handler, checks the page's origin and
-// relays small calls. Large calls and answers go as bytes over the app's
-// own scheme (bridge_request.h).
+// relays calls. Where the web process runs the bridge's extension, that
+// world also holds the extension's functions, and calls and answers go as
+// user messages, large ones in shared memory; elsewhere large calls go as
+// bytes over the app's own scheme (bridge_request.h).
 #pragma once
 
 #include <string>
@@ -15,6 +17,8 @@ namespace quillmere::app {
 // Name of the native message handler and of the isolated script world.
 inline constexpr std::string_view kBridgeHandlerName = "quillmere";
 inline constexpr std::string_view kBridgeWorldName = "quillmere-bridge";
+// The name of the extension's functions in the bridge's world.
+inline constexpr std::string_view kBridgeSharedName = "quillmereShared";
 
 // Main world: defines window.quillmereHost.invoke(name, args, options),
 // whose promise resolves with the decoded value or rejects with the decoded
@@ -23,7 +27,8 @@ inline constexpr std::string_view kBridgeWorldName = "quillmere-bridge";
 // script message.
 std::string host_object_script(std::string_view app_origin, std::string_view byte_endpoint);
 
-// Isolated world: relays calls to the native handler when the page is on
+// Isolated world: relays calls to the native handler, or through the
+// extension's functions when they are there, when the page is on
 // `app_origin`; rejects them with the not-allowed message otherwise.
 std::string relay_script(std::string_view app_origin);
 

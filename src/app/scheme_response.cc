@@ -45,11 +45,4 @@ SchemeResponse respond_to_request(const AssetSet& assets, std::string_view path,
   return with_policy(std::move(response), content_security_policy);
 }
 
-bool is_on_origin(std::string_view uri, std::string_view origin) {
-  if (uri.size() < origin.size() || uri.substr(0, origin.size()) != origin) return false;
-  if (uri.size() == origin.size()) return true;
-  char next = uri[origin.size()];
-  return next == '/' || next == '?' || next == '#';
-}
-
 }  // namespace quillmere::app

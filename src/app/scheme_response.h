@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/asset_set.h"
+#include "app/origin.h"
 
 namespace quillmere::app {
 
@@ -36,9 +37,5 @@ SchemeResponse error_response(int status, std::string reason,
 
 // A JSON body (a bridge answer), never cached.
 SchemeResponse json_response(std::string body, std::string_view content_security_policy);
-
-// True when `uri` is on `origin` ("scheme://host[:port]"), that is, it
-// starts with the origin followed by "/", "?", "#" or nothing.
-bool is_on_origin(std::string_view uri, std::string_view origin);
 
 }  // namespace quillmere::app

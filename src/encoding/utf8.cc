@@ -76,7 +76,12 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
   while (i < n) {
     const uint8_t lead = data[i];
     if (lead < 0x80) {
-      i = internal::skip_ascii(data, i + 1, n);
+      // Words between CJK characters are short: a run is stepped over byte
+      // by byte up to 16, and only a longer one goes to the bulk skip.
+      const size_t stop = n - i > 16 ? i + 16 : n;
+      while (++i < stop && data[i] < 0x80) {
+      }
+      if (i == stop) i = internal::skip_ascii(data, i, n);
       continue;
     }
     // Most of CJK text: three bytes whose trail bytes need no range check.

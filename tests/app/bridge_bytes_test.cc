@@ -180,6 +180,9 @@ TEST(BridgeBytes, AnAnswerLeavesOutTheTextTheCallSent) {
     std::optional<Answer> answer =
         handle_command("save_document", args, dialogs, commands, row.sent_as_bytes);
     ASSERT_TRUE(answer) << row.row;
+    // A large answer is written out from its envelope's ends and its JSON.
+    EnvelopeEnds ends = envelope_ends(*answer, "4");
+    EXPECT_EQ(ends.head + answer->json + ends.tail, row.envelope) << row.row;
     EXPECT_EQ(encode_envelope(std::move(*answer), "4"), row.envelope) << row.row;
   }
 }

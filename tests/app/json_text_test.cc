@@ -10,7 +10,7 @@ TEST(JsonText, WritesJsonThatDecodesToTheText) {
   const struct {
     const char* row;
     std::string text;
-    const char* json;
+    std::string json;
   } rows[] = {
       {"empty", "", R"("")"},
       {"plain", "data:image/png;base64,AAAA", R"("data:image/png;base64,AAAA")"},
@@ -22,6 +22,12 @@ TEST(JsonText, WritesJsonThatDecodesToTheText) {
       {"mixed", "a\xE4\xB8\xAD\nb", "\"a\xE4\xB8\xAD\\nb\""},
       {"invalid byte replaced", "a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
       {"cut-off sequence replaced", "\xE4\xB8", "\"\xEF\xBF\xBD\""},
+      {"escapes at the ends of 16-byte steps",
+       std::string(15, 'a') + "\n" + std::string(15, 'b') + "\"\\" + std::string(14, 'c') + "\x1f",
+       "\"aaaaaaaaaaaaaaa\\nbbbbbbbbbbbbbbb\\\"\\\\cccccccccccccc\\u001f\""},
+      {"no escapes in a long run, DEL and non-ASCII included",
+       std::string(40, 'x') + "\x7f\xC3\xA9" + std::string(20, ' '),
+       "\"" + std::string(40, 'x') + "\x7f\xC3\xA9" + std::string(20, ' ') + "\""},
   };
   for (const auto& row : rows) {
     const std::string json = json_string(row.text);

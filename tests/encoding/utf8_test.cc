@@ -47,6 +47,10 @@ TEST(IsValidUtf8, StrictWellFormedness) {
       {"error inside a 64-byte block", std::string(70, 'a') + "\x80" + std::string(70, 'b'), false},
       {"valid after a long ASCII run", std::string(130, 'a') + "\xE4\xBD\xA0" + std::string(33, 'b'), true},
       {"sequence crossing a 16-byte step", std::string(15, 'a') + "\xF0\x9F\x98\x80" + std::string(20, 'c'), true},
+      {"error after a 16-byte ASCII run", std::string(16, 'a') + "\x80", false},
+      {"error after a 17-byte ASCII run", std::string(17, 'a') + "\xC3", false},
+      {"short words between CJK", "\xE4\xB8\xAD" + std::string(5, 'w') + "\xE6\x96\x87" + std::string(16, 'w') + "\xE6\x96\x87", true},
+      {"error at the end of a short word", "\xE4\xB8\xAD" + std::string(5, 'w') + "\xE6\x96", false},
   };
   for (const ValidityCase& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.name;

@@ -63,6 +63,9 @@ def main():
 
     program = os.path.join(usr, "bin", "quillmere")
     check("the program is installed and runs", os.access(program, os.X_OK))
+    extension = os.path.join(usr, "lib", "quillmere", "web-extensions", "libquillmere-bridge.so")
+    check("the bridge's web-process extension is where the program looks for it",
+          os.path.isfile(extension))
 
     desktop = os.path.join(share, "applications", APP_ID + ".desktop")
     run = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
@@ -99,7 +102,7 @@ def main():
 
     installed = sorted(os.path.relpath(os.path.join(d, f), scratch)
                        for d, _, files in os.walk(scratch) for f in files)
-    check("nothing else is installed", len(installed) == 4 + len(SIZES), "\n".join(installed))
+    check("nothing else is installed", len(installed) == 5 + len(SIZES), "\n".join(installed))
 
     for failure in failures:
         print("FAIL:", failure)

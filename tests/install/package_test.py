@@ -18,6 +18,7 @@ SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
 
 FILES = sorted(
     ["./usr/bin/quillmere",
+     "./usr/lib/quillmere/web-extensions/libquillmere-bridge.so",
      f"./usr/share/applications/{APP_ID}.desktop",
      f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg"]

@@ -1,15 +1,27 @@
-// The bridge's byte road in a real web view on the app's own page: long
-// texts sent as bytes, answers past the largest data URL, and requests
-// that break the road's rules, refused before any command runs.
+// The bridge's roads for large payloads in a real web view on the app's
+// own page, with the web process's extension (shared memory) and without
+// it (bytes over the app's scheme): long texts, answers past the largest
+// data URL, and calls that break the rules, refused before any command
+// runs.
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
+
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app/bridge.h"
+#include "app/bridge_scripts.h"
 #include "app/configuration.h"
 #include "app/scheme_response.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/bridge_extension.h"
+#include "platform/gtk/bridge_message.h"
+#include "platform/gtk/bridge_messages.h"
+#include "platform/gtk/shared_memory.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/host_bridge.h"
@@ -23,7 +35,14 @@ using shell_testing::run_async;
 
 constexpr size_t kLongAnswer = 30'000'000;  // past the 27,962,051 of the largest data URL
 
-class ByteBridge : public ::testing::Test {
+// Which road large payloads take.
+enum class Road { bytes, shared_memory };
+
+std::string road_name(const ::testing::TestParamInfo<Road>& info) {
+  return info.param == Road::bytes ? "Bytes" : "SharedMemory";
+}
+
+class ByteBridge : public ::testing::TestWithParam<Road> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
@@ -53,6 +72,9 @@ class ByteBridge : public ::testing::Test {
     bridge_ = std::make_unique<app::Bridge>(*access_, dialogs_, *services_, commands);
 
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    if (GetParam() == Road::shared_memory) {
+      gtk::load_bridge_extension(context, QUILLMERE_EXTENSION_DIR, app::kAppOrigin);
+    }
     assets_ = app::AssetSet(app::embedded_page_assets());
     gtk::register_asset_scheme(context, assets_, "default-src 'self'");
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -61,6 +83,16 @@ class ByteBridge : public ::testing::Test {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     services_->set_window(GTK_WINDOW(window_));
+    // Connected first, so it sees every message the bridge answers.
+    g_signal_connect(view_, "user-message-received",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer seen) {
+                       GUnixFDList* files = webkit_user_message_get_fd_list(message);
+                       static_cast<std::vector<std::string>*>(seen)->push_back(
+                           std::string(webkit_user_message_get_name(message)) + " " +
+                           std::to_string(files ? g_unix_fd_list_get_length(files) : 0));
+                       return FALSE;
+                     }),
+                     &messages_);
     gtk::install_host_bridge(content, view_, *bridge_,
                              gtk::HostBridgeSetup{std::string(app::kAppOrigin), "main", {}});
     g_object_unref(content);
@@ -89,12 +121,13 @@ class ByteBridge : public ::testing::Test {
   app::AssetSet assets_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
+  std::vector<std::string> messages_;  // "<name> <files>" of each user message
   int commands_run_ = 0;
   size_t saved_bytes_ = 0;
   std::string saved_head_;
 };
 
-TEST_F(ByteBridge, ALongTextArrivesWholeAndComesBackTheSame) {
+TEST_P(ByteBridge, ALongTextArrivesWholeAndComesBackTheSame) {
   json result = in_page(R"js(
     const text = '中文' + 'x'.repeat(20000000 - 2);
     const saved = await window.quillmereHost.invoke('save_document', { path: '/a.md', text });
@@ -107,7 +140,7 @@ TEST_F(ByteBridge, ALongTextArrivesWholeAndComesBackTheSame) {
   EXPECT_EQ(saved_head_, "\xe4\xb8\xad\xe6\x96\x87xxxxxx");
 }
 
-TEST_F(ByteBridge, AnAnswerPastTheLargestDataUrl) {
+TEST_P(ByteBridge, AnAnswerPastTheLargestDataUrl) {
   json result = in_page(R"js(
     const opened = await window.quillmereHost.invoke('open_document', {});
     return JSON.stringify({ length: opened.text.length, head: opened.text.slice(0, 3),
@@ -115,7 +148,7 @@ TEST_F(ByteBridge, AnAnswerPastTheLargestDataUrl) {
   EXPECT_EQ(result, (json{{"length", kLongAnswer - 4}, {"head", "中文a"}, {"path", "/long.md"}}));
 }
 
-TEST_F(ByteBridge, CallsThatFailAreAnsweredAsBefore) {
+TEST_P(ByteBridge, CallsThatFailAreAnsweredAsBefore) {
   json result = in_page(R"js(
     const long = 'y'.repeat(100000);
     const settle = (name, args) => window.quillmereHost.invoke(name, args).then(
@@ -135,7 +168,7 @@ TEST_F(ByteBridge, CallsThatFailAreAnsweredAsBefore) {
   EXPECT_EQ(commands_run_, 0);
 }
 
-TEST_F(ByteBridge, RequestsThatBreakTheRulesAreRefused) {
+TEST_P(ByteBridge, RequestsThatBreakTheRulesAreRefused) {
   json result = in_page(R"js(
     const send = async (path, init) => {
       const response = await fetch('quillmere://localhost' + path, init);
@@ -164,6 +197,180 @@ TEST_F(ByteBridge, RequestsThatBreakTheRulesAreRefused) {
   }
   EXPECT_EQ(commands_run_, 1);  // the good call only
 }
+
+TEST_P(ByteBridge, LargePayloadsTakeTheirRoad) {
+  messages_.clear();  // the page's own calls as it starts
+  json result = in_page(R"js(
+    const text = 'z'.repeat(100000);
+    const saved = await window.quillmereHost.invoke('save_document', { path: '/a.md', text });
+    const opened = await window.quillmereHost.invoke('open_document', {});
+    return JSON.stringify([saved.text === text, opened.text.length]);)js");
+  EXPECT_EQ(result, json::array({true, kLongAnswer - 4}));
+  // Beside the page's own small calls, the long text went in a file.
+  auto framed = std::count(messages_.begin(), messages_.end(), std::string(gtk::kFramedMessage) + " 1");
+  auto small = std::count(messages_.begin(), messages_.end(), std::string(gtk::kCallMessage) + " 0");
+  if (GetParam() == Road::bytes) {
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(framed, 1);
+    EXPECT_EQ(framed + small, static_cast<long>(messages_.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ByteBridge, ::testing::Values(Road::bytes, Road::shared_memory),
+                         road_name);
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// The shared-memory road alone: what the extension offers, and calls and
+// messages that break its rules.
+class SharedMemoryRoad : public ByteBridge {
+ protected:
+  // Answers `message` as if the web process had sent it to `view`; the
+  // envelope of the answer, or "unanswered" when the message is not the
+  // bridge's.
+  std::string answer(WebKitUserMessage* message, WebKitWebView* view = nullptr) {
+    g_object_ref_sink(message);
+    std::string envelope = "no answer yet";
+    bool handled = gtk::answer_bridge_message(view ? view : view_, message, [&](WebKitUserMessage* reply) {
+      g_object_ref_sink(reply);
+      GVariant* parameters = webkit_user_message_get_parameters(reply);
+      gsize size = 0;
+      const void* data = g_variant_get_fixed_array(parameters, &size, 1);
+      envelope.assign(static_cast<const char*>(data), size);
+      g_object_unref(reply);
+    });
+    g_object_unref(message);
+    return handled ? envelope : "unanswered";
+  }
+
+  static WebKitUserMessage* inline_call(const char* frame, std::string_view text) {
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, text.data(), text.size(), 1);
+    return webkit_user_message_new(gtk::kCallMessage, g_variant_new("(s@ay)", frame, bytes));
+  }
+
+  static WebKitUserMessage* framed_call(const char* frame, uint64_t length, int fd) {
+    GUnixFDList* files = nullptr;
+    if (fd >= 0) {
+      files = g_unix_fd_list_new();
+      g_unix_fd_list_append(files, fd, nullptr);
+    }
+    WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+        gtk::kFramedMessage, g_variant_new("(st)", frame, static_cast<guint64>(length)), files);
+    if (files) g_object_unref(files);
+    return message;
+  }
+};
+
+constexpr const char* kAppPage = "quillmere://localhost/index.html";
+
+std::string framed_body(std::string_view text) {
+  std::string header = R"({"id":3,"name":"read_image_data","args":{},"bytes":[["path",)" +
+                       std::to_string(text.size()) + "]]}";
+  return std::string(text) + header + "\n" + std::to_string(header.size());
+}
+
+TEST_P(SharedMemoryRoad, TheExtensionsFunctionsAreInTheBridgesWorldAlone) {
+  EXPECT_EQ(run_async(view_, "return Object.keys(globalThis.quillmereShared || {}).join();",
+                      std::string(app::kBridgeWorldName).c_str()),
+            "call,callWithBuffer");
+  EXPECT_EQ(run_async(view_, "return typeof globalThis.quillmereShared;", nullptr), "undefined");
+}
+
+TEST_P(SharedMemoryRoad, AFrameInsideThePageGetsNone) {
+  EXPECT_EQ(run_async(view_, R"js(
+    const frame = document.createElement('iframe');
+    const loaded = new Promise((done) => { frame.onload = done; });
+    frame.src = '/index.html';
+    document.body.append(frame);
+    await loaded;
+    return 'loaded';)js", nullptr), "loaded");
+  EXPECT_EQ(run_async(view_, R"js(
+    const inner = document.querySelector('iframe').contentWindow;
+    return [typeof globalThis.quillmereShared, inner.location.origin,
+            typeof inner.quillmereShared].join();)js",
+                      std::string(app::kBridgeWorldName).c_str()),
+            "object,quillmere://localhost,undefined");
+}
+
+TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
+  std::string result = run_async(view_, R"js(
+    const shared = globalThis.quillmereShared;
+    const notSent = ['not sent'];
+    const call = (text) => new Promise(
+      (done) => shared.call(text, (...answer) => done(answer)) || done(notSent));
+    const bytes = (text) => new TextEncoder().encode(text);
+    const framed = (body, length = body.byteLength) => new Promise(
+      (done) => shared.callWithBuffer(body.buffer, length, (...answer) => done(answer)) || done(notSent));
+    const header = JSON.stringify({ id: 1, name: 'read_image_data', args: {}, bytes: [['path', 1]] });
+    const cut = new Uint8Array([0xe4, 0xb8, ...bytes(header.replace(',1]]', ',2]]') + '\n' + (header.length))]);
+    return JSON.stringify({
+      good: await framed(bytes('/' + header + '\n' + header.length)),
+      notJson: await call('{nope'),
+      noLength: await framed(bytes('x' + header)),
+      shortStrings: await framed(bytes(header + '\n' + header.length)),
+      cutUtf8: await framed(cut),
+      empty: await framed(new Uint8Array(0)),
+      pastTheBuffer: await framed(bytes('/' + header + '\n' + header.length), 1e6),
+      notABuffer: await new Promise((done) => shared.callWithBuffer('text', 4, (...a) => done(a)) || done(notSent)),
+    });)js", std::string(app::kBridgeWorldName).c_str());
+  json answers = json::parse(result, nullptr, false);
+  ASSERT_TRUE(answers.is_object()) << result;
+  EXPECT_EQ(answers["good"], json::array({R"({"id":1,"ok":true,"value":"data:image/png;base64,/"})"}));
+  EXPECT_EQ(answers["notJson"],
+            json::array({R"({"id":null,"ok":false,"value":"bridge message is not a JSON object"})"}));
+  for (const char* row : {"noLength", "shortStrings", "cutUtf8", "empty"}) {
+    EXPECT_EQ(answers[row],
+              json::array({R"({"id":null,"ok":false,"value":"bridge message is malformed"})"}))
+        << row;
+  }
+  for (const char* row : {"pastTheBuffer", "notABuffer"}) {
+    EXPECT_EQ(answers[row], json::array({"not sent"})) << row;
+  }
+  EXPECT_EQ(commands_run_, 1);  // the good call only
+}
+
+TEST_P(SharedMemoryRoad, MessagesThatBreakTheRulesAreRefusedBeforeAnythingRuns) {
+  const std::string malformed = R"({"id":null,"ok":false,"value":"bridge message is malformed"})";
+  const std::string forbidden = R"({"id":null,"ok":false,"value":"Forbidden"})";
+  const std::string body = framed_body("/");
+  auto sealed = [&](std::string_view bytes) { return gtk::sealed_file_with(bytes).release(); };
+
+  EXPECT_EQ(answer(webkit_user_message_new("another-message", nullptr)), "unanswered");
+  EXPECT_EQ(answer(webkit_user_message_new(gtk::kCallMessage, g_variant_new("(s)", kAppPage))),
+            malformed);
+  EXPECT_EQ(answer(webkit_user_message_new(gtk::kFramedMessage, g_variant_new("(st)", kAppPage,
+                                                                                guint64{4}))),
+            malformed) << "no file";
+  EXPECT_EQ(answer(framed_call(kAppPage, body.size() + 1, sealed(body))), malformed)
+      << "a file shorter than it claims";
+  int unsealed = memfd_create("unsealed", MFD_CLOEXEC);
+  ASSERT_EQ(write(unsealed, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+  EXPECT_EQ(answer(framed_call(kAppPage, body.size(), unsealed)), malformed) << "a file not sealed";
+  EXPECT_EQ(answer(framed_call("http://127.0.0.1:9/page.html", body.size(), sealed(body))),
+            forbidden);
+  EXPECT_EQ(answer(framed_call("quillmere://localhostx/", body.size(), sealed(body))), forbidden);
+  EXPECT_EQ(answer(inline_call("http://127.0.0.1:9/page.html",
+                               R"({"id":4,"name":"read_image_data","args":{"path":"/"}})")),
+            R"({"id":4,"ok":false,"value":")" + app::not_allowed_message("read_image_data") + "\"}");
+  WebKitWebView* other_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()));
+  EXPECT_EQ(answer(framed_call(kAppPage, body.size(), sealed(body)), other_view), forbidden);
+  g_object_unref(other_view);
+  EXPECT_EQ(commands_run_, 0);
+
+  EXPECT_EQ(answer(framed_call(kAppPage, body.size(), sealed(body))),
+            R"({"id":3,"ok":true,"value":"data:image/png;base64,/"})");
+  EXPECT_EQ(answer(inline_call(kAppPage, R"({"id":5,"name":"close_document","args":{}})")),
+            R"({"id":5,"ok":false,"value":"command close_document not found"})");
+  EXPECT_EQ(commands_run_, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extension, SharedMemoryRoad, ::testing::Values(Road::shared_memory),
+                         road_name);
 
 }  // namespace
 }  // namespace quillmere

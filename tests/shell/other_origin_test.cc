@@ -1,7 +1,8 @@
 // A page from another origin, in a real web view with the host bridge
 // installed, can call nothing: every call is refused as not allowed, both
 // by the page-side relay and, when the relay is bypassed, by the native end,
-// and a call sent as bytes to the app's scheme never runs.
+// and a call sent as bytes to the app's scheme never runs. The bridge's
+// web-process extension offers such a page nothing.
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +15,7 @@
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/host_bridge.h"
 #include "web_view_support.h"
 
@@ -51,6 +53,7 @@ TEST(OtherOrigin, EveryCallIsRefused) {
   app::Bridge bridge(access.value(), dialogs, services, commands);
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  gtk::load_bridge_extension(context, QUILLMERE_EXTENSION_DIR, app::kAppOrigin);
   // The app's scheme is there, as in the shell, so a call sent as bytes
   // reaches the native end if WebKit lets it leave the page.
   app::AssetSet no_pages;
@@ -77,7 +80,7 @@ TEST(OtherOrigin, EveryCallIsRefused) {
     const out = [];
     for (const name of )js" + names.dump() + R"js() {
       try {
-        out.push(['resolved', await window.quillmereHost.invoke(name, { path: '/x.png', text: 'x' })]);
+        out.push(['resolved', await window.quillmereHost.invoke(name, { path: '/x.png', text: 'x'.repeat(70000) })]);
       } catch (error) {
         out.push(['rejected', error]);
       }
@@ -122,6 +125,13 @@ TEST(OtherOrigin, EveryCallIsRefused) {
                   (answer[0] == "answered" && answer[1] == 403))
           << answer.dump();
     }
+  }
+
+  // The extension's functions are in no world of this page.
+  for (const char* world : {static_cast<const char*>(nullptr), app::kBridgeWorldName.data()}) {
+    EXPECT_EQ(run_async(view, "return typeof globalThis." + std::string(app::kBridgeSharedName) + ";",
+                        world),
+              "undefined");
   }
 
   for (const auto& [row, text] : {std::pair{"through the page", through_page},

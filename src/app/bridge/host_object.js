@@ -5,9 +5,11 @@
 // message through the isolated relay, which alone sees the native message
 // handler; the two worlds talk through DOM events that carry strings, and
 // the answer comes back as an envelope {"id":N,"ok":…,"value":…}. A call
-// that carries a long text goes as bytes instead: a POST to the app's own
-// origin whose response body is the envelope. Either way the promise
-// resolves with the decoded value or rejects with the decoded error value.
+// that carries a long text offers the relay that text first, as a piece
+// event of its own; a relay with shared memory takes it. When it does not,
+// the call goes as bytes instead: a POST to the app's own origin whose
+// response body is the envelope. Either way the promise resolves with the
+// decoded value or rejects with the decoded error value.
 //
 // This file is one function expression; the shell calls it with its settings.
 (function installHost(settings) {
@@ -17,10 +19,14 @@
   const pending = new Map();
   let lastId = 0;
 
+  // Members the answer left out as echoes get back the strings that were sent.
   const settleWith = (envelope) => {
     const settle = pending.get(envelope.id);
     if (!settle) return;
     pending.delete(envelope.id);
+    if (envelope.ok && envelope.echo && settle.sent && envelope.value) {
+      for (const key of envelope.echo) envelope.value[key] = settle.sent[key];
+    }
     if (envelope.ok) settle.resolve(envelope.value);
     else settle.reject(envelope.value);
   };
@@ -39,30 +45,38 @@
 
   const encoder = new TextEncoder();
 
-  // The call as bytes when its arguments hold a long, well-formed string:
-  // such strings leave the JSON and go as UTF-8, the header after them
-  // (bridge_frame.h), each written once, straight into the body. Nothing
-  // when the call has none; it then goes as a script message.
-  function framed(id, command, args) {
-    if (!settings.endpoint || Object.prototype.toString.call(args) !== '[object Object]') return null;
-    const keys = Object.keys(args);
+  // The members of a call's arguments that hold a long, well-formed string:
+  // they leave the JSON and go as UTF-8. Most calls carry none; they leave
+  // here, before anything is built.
+  function longMembers(args) {
+    if (Object.prototype.toString.call(args) !== '[object Object]') return [];
     const long = (value) =>
       typeof value === 'string' && value.length >= settings.byteLength && value.isWellFormed();
-    // Most calls carry nothing long; they leave here, before anything is built.
-    const longKeys = keys.filter((key) => long(args[key]));
-    if (longKeys.length === 0 || location.origin !== settings.appOrigin) return null;
+    const keys = Object.keys(args).filter((key) => long(args[key]));
+    return keys.length > 0 && location.origin === settings.appOrigin ? keys : [];
+  }
+
+  // The arguments without the long members, and those members alone.
+  function split(args, longKeys) {
     const rest = {};
     const sent = {};
-    let room = 0;
-    for (const key of keys) {
-      const value = args[key];
-      if (longKeys.includes(key)) {
-        sent[key] = value;
-        room += value.length * 3;
-      } else {
-        rest[key] = value;
-      }
+    for (const key of Object.keys(args)) {
+      if (longKeys.includes(key)) sent[key] = args[key];
+      else rest[key] = args[key];
     }
+    return { rest, sent };
+  }
+
+  // Offers the relay each long string; true when it took them all.
+  const offered = (sent) =>
+    Object.values(sent).every(
+      (text) => !document.dispatchEvent(new CustomEvent(settings.pieceEvent, { detail: text, cancelable: true })));
+
+  // The call as bytes: its long strings first, the header after them
+  // (bridge_frame.h), each written once, straight into the body.
+  function framed(id, command, rest, sent) {
+    let room = 0;
+    for (const text of Object.values(sent)) room += text.length * 3;
     const pieces = [];
     const body = new Uint8Array(room + 64);
     let used = 0;
@@ -79,11 +93,10 @@
     if (whole !== body) whole.set(body.subarray(0, used));
     whole.set(header, used);
     whole.set(trailer, used + header.byteLength);
-    return { body: whole.subarray(0, used + header.byteLength + trailer.byteLength), sent };
+    return { body: whole.subarray(0, used + header.byteLength + trailer.byteLength) };
   }
 
   // The response body is the envelope; a refused request's is a plain text.
-  // Members the answer left out as echoes get back the strings that were sent.
   async function overBytes(id, call) {
     let envelope;
     try {
@@ -96,11 +109,10 @@
       });
       const text = await response.text();
       envelope = response.ok ? JSON.parse(text) : { ok: false, value: text };
-      for (const key of envelope.echo || []) envelope.value[key] = call.sent[key];
     } catch (error) {
       envelope = { ok: false, value: String(error && error.message ? error.message : error) };
     }
-    settleWith({ id, ok: envelope.ok, value: envelope.value });
+    settleWith({ id, ok: envelope.ok, value: envelope.value, echo: envelope.echo });
   }
 
   function invoke(name, args, options) {
@@ -108,18 +120,33 @@
       const id = ++lastId;
       const command = String(name);
       const sentArgs = args === undefined ? {} : args;
-      let call = null;
-      let message = null;
+      const longKeys = longMembers(sentArgs);
+      let message;
+      let sent;
       try {
-        call = framed(id, command, sentArgs);
-        if (!call) message = JSON.stringify({ id, name: command, args: sentArgs });
+        if (longKeys.length === 0) {
+          message = JSON.stringify({ id, name: command, args: sentArgs });
+        } else {
+          const parts = split(sentArgs, longKeys);
+          sent = parts.sent;
+          message = JSON.stringify({ id, name: command, args: parts.rest, bytes: longKeys });
+          if (!offered(sent)) {
+            if (!settings.endpoint) {
+              message = JSON.stringify({ id, name: command, args: sentArgs });
+            } else {
+              const call = framed(id, command, parts.rest, sent);
+              pending.set(id, { resolve, reject, sent });
+              overBytes(id, call);
+              return;
+            }
+          }
+        }
       } catch (error) {
         reject('the arguments of ' + command + ' cannot be sent as JSON');
         return;
       }
-      pending.set(id, { resolve, reject });
-      if (call) overBytes(id, call);
-      else document.dispatchEvent(new CustomEvent(settings.callEvent, { detail: message }));
+      pending.set(id, { resolve, reject, sent });
+      document.dispatchEvent(new CustomEvent(settings.callEvent, { detail: message }));
     });
   }
 

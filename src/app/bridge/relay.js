@@ -3,10 +3,27 @@
 // object's calls on while the page is on the app's own origin and refuses
 // them with the not-allowed message otherwise; the native end checks again.
 //
+// Where the web process runs the bridge's extension, its functions are in
+// this world and every call goes through them as a user message. A call's
+// long strings then come first, each as a piece event the relay takes
+// (cancels), and are written once, as UTF-8, into the body the extension
+// hands over in shared memory; the call event that follows names them. Without the extension the relay takes no
+// pieces, so the host object sends such calls as bytes over the scheme.
+//
 // This file is one function expression; the shell calls it with its settings.
 (function installRelay(settings) {
   'use strict';
   const handler = window.webkit.messageHandlers[settings.handler];
+  const shared = settings.shared && Object.prototype.hasOwnProperty.call(globalThis, settings.shared)
+    ? globalThis[settings.shared]
+    : null;
+  const encoder = new TextEncoder();
+  let pieces = [];
+  // The body of the last long call, kept: a fresh buffer of tens of
+  // megabytes costs more to set up than to fill. The extension copies
+  // what it sends, so the next call may write over it.
+  let scratch = new Uint8Array(0);
+
   const answer = (envelope) =>
     document.dispatchEvent(new CustomEvent(settings.answerEvent, { detail: envelope }));
   const idOf = (message) => {
@@ -15,8 +32,64 @@
   };
   const rejection = (id, value) => JSON.stringify({ id, ok: false, value: String(value) });
 
+  const post = (message) =>
+    handler.postMessage(message).then(
+      (envelope) => answer(envelope),
+      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
+
+  // The extension answers with the envelope, or with null and a reason. An
+  // envelope without the call's number (a call refused before it was read)
+  // gets it back here.
+  const settleShared = (id) => (envelope, reason) => {
+    if (typeof envelope !== 'string') {
+      answer(rejection(id, reason));
+    } else if (envelope.startsWith('{"id":null,')) {
+      answer(JSON.stringify({ ...JSON.parse(envelope), id }));
+    } else {
+      answer(envelope);
+    }
+  };
+
+  // The call's long strings as UTF-8, then its header with their lengths
+  // in bytes, then the header's length (bridge_frame.h). A call the
+  // extension could not send goes whole as a script message.
+  function sendFramed(message, texts) {
+    const call = JSON.parse(message);
+    let room = 64 + message.length * 3;
+    for (const text of texts) room += 16 + text.length * 3;
+    if (scratch.byteLength < room) scratch = new Uint8Array(room);
+    const bytes = scratch;
+    let used = 0;
+    texts.forEach((text, index) => {
+      const { written } = encoder.encodeInto(text, bytes.subarray(used));
+      call.bytes[index] = [call.bytes[index], written];
+      used += written;
+    });
+    const header = encoder.encode(JSON.stringify(call));
+    bytes.set(header, used);
+    used += header.byteLength;
+    const trailer = encoder.encode('\n' + header.byteLength);
+    bytes.set(trailer, used);
+    used += trailer.byteLength;
+    if (shared.callWithBuffer(bytes.buffer, used, settleShared(call.id))) return;
+    const whole = JSON.parse(message);
+    delete whole.bytes;
+    texts.forEach((text, index) => { whole.args[call.bytes[index][0]] = text; });
+    post(JSON.stringify(whole));
+  }
+
+  if (shared) {
+    document.addEventListener(settings.pieceEvent, (event) => {
+      if (typeof event.detail !== 'string' || location.origin !== settings.appOrigin) return;
+      pieces.push(event.detail);
+      event.preventDefault();
+    });
+  }
+
   document.addEventListener(settings.callEvent, (event) => {
     const message = event.detail;
+    const texts = pieces;
+    pieces = [];
     if (typeof message !== 'string') return;
     if (location.origin !== settings.appOrigin) {
       let name = '';
@@ -28,8 +101,15 @@
       answer(rejection(idOf(message), settings.refusedBefore + name + settings.refusedAfter));
       return;
     }
-    handler.postMessage(message).then(
-      (envelope) => answer(envelope),
-      (error) => answer(rejection(idOf(message), error && error.message ? error.message : error)));
+    if (shared) {
+      try {
+        if (texts.length > 0) sendFramed(message, texts);
+        else if (!shared.call(message, settleShared(idOf(message)))) post(message);
+      } catch (error) {
+        answer(rejection(idOf(message), error && error.message ? error.message : error));
+      }
+      return;
+    }
+    post(message);
   });
 })

@@ -14,12 +14,6 @@ constexpr const char* kEndpointKey = "quillmere-bridge-endpoint";
 
 using Shared = std::shared_ptr<const BridgeEndpoint>;
 
-const BridgeEndpoint* endpoint_of(WebKitWebView* view) {
-  if (view == nullptr) return nullptr;
-  auto* shared = static_cast<Shared*>(g_object_get_data(G_OBJECT(view), kEndpointKey));
-  return shared ? shared->get() : nullptr;
-}
-
 // The whole body; nothing when it cannot be read. WebKit hands it over as a
 // seekable stream in memory, so its size is known before it is read.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
@@ -61,6 +55,12 @@ std::optional<std::string_view> header(WebKitURISchemeRequest* request, const ch
 
 }  // namespace
 
+const BridgeEndpoint* bridge_endpoint_of(WebKitWebView* view) {
+  if (view == nullptr) return nullptr;
+  auto* shared = static_cast<Shared*>(g_object_get_data(G_OBJECT(view), kEndpointKey));
+  return shared ? shared->get() : nullptr;
+}
+
 void attach_bridge_endpoint(WebKitWebView* view, Shared endpoint) {
   g_object_set_data_full(G_OBJECT(view), kEndpointKey, new Shared(std::move(endpoint)),
                          [](gpointer owned) { delete static_cast<Shared*>(owned); });
@@ -73,7 +73,7 @@ void serve_bridge_request(WebKitURISchemeRequest* request, app::SchemeRoute rout
     return;
   }
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const BridgeEndpoint* endpoint = endpoint_of(view);
+  const BridgeEndpoint* endpoint = bridge_endpoint_of(view);
   const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
   app::BridgeCaller caller{endpoint != nullptr, view_uri ? view_uri : "",
                            webkit_uri_scheme_request_get_uri(request), header(request, "Origin"),

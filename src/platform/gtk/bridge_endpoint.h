@@ -27,6 +27,9 @@ struct BridgeEndpoint {
 // without one is refused. The view keeps the endpoint for its lifetime.
 void attach_bridge_endpoint(WebKitWebView* view, std::shared_ptr<const BridgeEndpoint> endpoint);
 
+// The endpoint attached to `view`; null for a view without one.
+const BridgeEndpoint* bridge_endpoint_of(WebKitWebView* view);
+
 // Answers a request the scheme routed away from the page files: a call
 // from an allowed caller runs; anything else is refused with an error
 // status before its body is read.

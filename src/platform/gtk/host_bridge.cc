@@ -6,6 +6,7 @@
 #include "app/bridge_scripts.h"
 #include "app/scheme_response.h"
 #include "platform/gtk/bridge_endpoint.h"
+#include "platform/gtk/bridge_messages.h"
 
 namespace quillmere::gtk {
 
@@ -85,6 +86,7 @@ void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
   auto endpoint = std::make_shared<const BridgeEndpoint>(
       BridgeEndpoint{&bridge, std::move(setup.app_origin), std::move(setup.window_label)});
   attach_bridge_endpoint(view, endpoint);
+  receive_bridge_messages(view);
   auto* state = new HandlerState{view, std::move(endpoint)};
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(),
                                                                          world.c_str());

@@ -2,7 +2,8 @@
 // scripts (top frame only) and the native message handler, confined to the
 // bridge's isolated world, that hands each call to an app::Bridge. The view
 // may also send calls as bytes over the app's scheme (bridge_endpoint.h),
-// which the scheme answers only for views set up here.
+// or as user messages from the web process's extension (bridge_messages.h);
+// both are answered only for views set up here.
 #pragma once
 
 #include <string>

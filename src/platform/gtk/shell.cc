@@ -14,6 +14,7 @@
 #include "app/scheme_response.h"
 #include "documents/commands.h"
 #include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
@@ -273,6 +274,7 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
                      state.get());
 #endif
   }
+  load_bridge_extension(state->web_context, bridge_extension_directory(), state->app_origin);
   register_asset_scheme(state->web_context, state->context.assets,
                         state->context.config.content_security_policy);
   return std::unique_ptr<Application>(new Application(std::move(state)));

@@ -13,6 +13,7 @@ const ENDPOINT = 'quillmere://localhost/bridge/call';
 const HOST_SETTINGS = {
   callEvent: 'call',
   answerEvent: 'answer',
+  pieceEvent: 'piece',
   appOrigin: APP_ORIGIN,
   endpoint: ENDPOINT,
   byteLength: 8,
@@ -115,6 +116,23 @@ describe('host object', () => {
     expect(seen.bytes).toEqual([['a', 18], ['b', 20]]);
   });
 
+  test('a long text a relay takes goes as a piece before its call, and its echo comes back', async () => {
+    const text = '中文 "quoted" \\ 😀'.repeat(3);
+    const p = page({ respond: () => { throw new Error('no request expected'); } });
+    const pieces = [];
+    p.window.document.addEventListener('piece', (event) => {
+      pieces.push(event.detail);
+      event.preventDefault();
+    });
+    p.run('host_object', HOST_SETTINGS);
+    const saving = p.window.quillmereHost.invoke('save_document', { path: '/a.md', text, n: 1 });
+    expect(pieces).toEqual([text]);
+    expect(JSON.parse(p.calls[0])).toEqual({ id: 1, name: 'save_document', args: { path: '/a.md', n: 1 }, bytes: ['text'] });
+    p.answer({ id: 1, ok: true, value: { path: '/a.md', text: null, encoding: 'UTF-8' }, echo: ['text'] });
+    expect(await saving).toEqual({ path: '/a.md', text, encoding: 'UTF-8' });
+    expect(p.requests).toEqual([]);
+  });
+
   const messageRows = [
     ['a short text', { text: 'short' }, APP_ORIGIN],
     ['an unpaired surrogate, refused natively as before', { text: 'abcdefgh\uD800' }, APP_ORIGIN],
@@ -170,21 +188,91 @@ describe('relay', () => {
   const RELAY_SETTINGS = {
     callEvent: 'call',
     answerEvent: 'answer',
+    pieceEvent: 'piece',
+    shared: 'quillmereShared',
     appOrigin: APP_ORIGIN,
     handler: 'quillmere',
     refusedBefore: 'command ',
     refusedAfter: ' not allowed for this window and origin',
   };
-  function relayPage(origin, reply) {
+  // `shared` stands in for the extension's functions, when given.
+  function relayPage(origin, reply, shared) {
     const p = page({ origin, respond: () => { throw new Error('no request expected'); } });
     const posted = [];
     p.window.webkit = { messageHandlers: { quillmere: { postMessage: async (message) => { posted.push(message); return reply(message); } } } };
+    if (shared) p.window.quillmereShared = shared;
     const answers = [];
     p.window.document.addEventListener('answer', (event) => answers.push(JSON.parse(event.detail)));
     p.run('relay', RELAY_SETTINGS);
     const send = (message) => p.window.document.dispatchEvent(new CustomEvent('call', { detail: message }));
-    return { posted, answers, send };
+    const offer = (text) => !p.window.document.dispatchEvent(new CustomEvent('piece', { detail: text, cancelable: true }));
+    return { posted, answers, send, offer };
   }
+
+  // The extension's functions, answering each call with `reply(call)`:
+  // the JSON text of a small call, the bytes of a framed one.
+  function sharedStandIn(reply) {
+    const sent = [];
+    const answer = (call, done) => {
+      const [envelope, reason] = reply(call);
+      setTimeout(() => done(envelope, reason), 0);
+    };
+    return {
+      sent,
+      call: (text, done) => { sent.push(text); answer(text, done); return true; },
+      callWithBuffer: (buffer, length, done) => {
+        const bytes = new Uint8Array(buffer.slice(0, length));
+        sent.push(bytes);
+        answer(bytes, done);
+        return true;
+      },
+    };
+  }
+
+  test('with the extension a small call goes inline, a long one framed', async () => {
+    const shared = sharedStandIn((call) =>
+      [typeof call === 'string' ? '{"id":1,"ok":true,"value":"small"}' : JSON.stringify({ id: unframe(call).id, ok: true, value: unframe(call).args })]);
+    const r = relayPage(APP_ORIGIN, () => { throw new Error('no post expected'); }, shared);
+    r.send('{"id":1,"name":"open_document","args":{}}');
+    expect(r.offer('é'.repeat(9))).toBe(true);
+    expect(r.offer('z'.repeat(20))).toBe(true);
+    r.send('{"id":2,"name":"x","args":{"n":3},"bytes":["a","b"]}');
+    await tick();
+    expect(r.posted).toEqual([]);
+    expect(shared.sent[0]).toBe('{"id":1,"name":"open_document","args":{}}');
+    expect(unframe(shared.sent[1].buffer)).toEqual({ id: 2, name: 'x', args: { n: 3, a: 'é'.repeat(9), b: 'z'.repeat(20) }, bytes: [['a', 18], ['b', 20]] });
+    expect(r.answers).toEqual([{ id: 1, ok: true, value: 'small' }, { id: 2, ok: true, value: { n: 3, a: 'é'.repeat(9), b: 'z'.repeat(20) } }]);
+  });
+
+  const sharedFailureRows = [
+    ['an answer without the call\'s number gets it', ['{"id":null,"ok":false,"value":"bridge message is malformed"}'], { id: 7, ok: false, value: 'bridge message is malformed' }],
+    ['a call that got no answer is rejected', [null, 'the web view is gone'], { id: 7, ok: false, value: 'the web view is gone' }],
+  ];
+  test.each(sharedFailureRows)('%s', async (row, reply, expected) => {
+    const r = relayPage(APP_ORIGIN, () => { throw new Error('no post expected'); }, sharedStandIn(() => reply));
+    r.send('{"id":7,"name":"open_document","args":{}}');
+    await tick();
+    expect(r.answers).toEqual([expected]);
+  });
+
+  test('a call the extension cannot send goes whole as a script message', async () => {
+    const refusing = { call: () => false, callWithBuffer: () => false };
+    const r = relayPage(APP_ORIGIN, (message) => JSON.stringify({ id: JSON.parse(message).id, ok: true, value: null }), refusing);
+    r.send('{"id":1,"name":"open_document","args":{}}');
+    expect(r.offer('é'.repeat(9))).toBe(true);
+    r.send('{"id":2,"name":"x","args":{"n":3},"bytes":["a"]}');
+    await tick();
+    expect(r.posted.map((m) => JSON.parse(m))).toEqual([
+      { id: 1, name: 'open_document', args: {} },
+      { id: 2, name: 'x', args: { n: 3, a: 'é'.repeat(9) } },
+    ]);
+    expect(r.answers).toEqual([{ id: 1, ok: true, value: null }, { id: 2, ok: true, value: null }]);
+  });
+
+  test('without the extension the relay takes no piece', () => {
+    const r = relayPage(APP_ORIGIN, () => '{"id":1,"ok":true,"value":null}');
+    expect(r.offer('a long text')).toBe(false);
+  });
   const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   test('passes calls on from the app origin and hands back the envelope', async () => {
