@@ -28,8 +28,10 @@ export function loadedRenderer() {
   return loaded;
 }
 
-// Starts the load once the first frame is painted, unless something asked
-// for it sooner. A failure here is met again by the first render.
+// Starts the load once the first frame is on screen, unless something asked
+// for it sooner: the second frame's callback comes only after the first
+// frame was handed to the screen, so compiling the renderer does not compete
+// with drawing it. A failure here is met again by the first render.
 export function loadRendererAfterFirstPaint() {
-  requestAnimationFrame(() => setTimeout(() => loadRenderer().catch(() => {}), 0));
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => loadRenderer().catch(() => {}), 0)));
 }
