@@ -1,6 +1,7 @@
 import { defineConfig } from 'vite';
 
-// The shell embeds index.html and the files under /assets/ (one script, one
+// The shell embeds index.html and the files under /assets/ (the start-up
+// script, the preview's renderer loaded after the first paint, one
 // stylesheet and the preview's render worker) and serves them under a policy
 // that forbids inline scripts, so the build must not emit or inline anything
 // else.
@@ -11,19 +12,16 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     sourcemap: false,
-    // One chunk, no preload helper: the polyfill would be dead weight.
+    // No preload helper: the polyfill would be dead weight, and the
+    // renderer is loaded late on purpose.
     modulePreload: false,
     // The stylesheet ships with its rules in order and declarations as
     // written; a minifier may merge or rewrite them.
     cssMinify: false,
     assetsInlineLimit: 0,
     reportCompressedSize: false,
-    // The one script holds the editor component, the renderer and
-    // highlight.js; it is embedded, never downloaded, so its size is no alarm.
+    // The scripts are embedded, never downloaded, so their size is no alarm.
     chunkSizeWarningLimit: 1024,
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
   // The worker is a module of its own file, loaded from the page's origin.
   worker: {

@@ -12,9 +12,14 @@
 //                    the moment the page's script has run and its result is
 //                    on screen. Checked every 10 ms; a check is kept
 //                    light so the watcher does not slow what it watches.
+//   CPU to painted   CPU time the process and every process it started
+//                    (WebKit's network and web processes) had used when
+//                    "painted" was seen: the work behind start-up, which
+//                    other programs on a busy machine stretch far less than
+//                    the wall-clock figures.
 //   idle memory      RSS and PSS summed over the process and every process
-//                    it started (WebKit's network and web processes), read
-//                    once the RSS total has stayed within 1% for 2 s.
+//                    it started, read once the RSS total has stayed within
+//                    1% for 2 s.
 // The bare window also reports exec -> script from its own clock, which
 // shows how much of "painted" is drawing rather than start-up. With
 // QUILLMERE_BENCH_SNAPSHOTS=<folder>, the first painted frame of each run
@@ -63,6 +68,7 @@ void sleep_ms(int ms) {
 struct RunFigures {
   double mapped_ms = -1;
   double painted_ms = -1;
+  double cpu_ms = -1;  // process tree, exec -> painted
   double script_ms = -1;  // reported by the program itself; bare window only
   double rss_mib = -1;
   double pss_mib = -1;
@@ -115,6 +121,34 @@ long kib_field(const std::string& path, const std::string& key) {
     if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
   }
   return 0;
+}
+
+// CPU time used so far by `root` and its living descendants, in ms: the
+// scheduler's nanosecond count where the kernel keeps it, else clock ticks.
+double tree_cpu_ms(pid_t root) {
+  double total = 0;
+  for (pid_t pid : process_tree(root)) {
+    std::string base = "/proc/" + std::to_string(pid);
+    std::ifstream schedstat(base + "/schedstat");
+    double on_cpu_ns = 0;
+    if (schedstat >> on_cpu_ns) {
+      total += on_cpu_ns / 1e6;
+      continue;
+    }
+    std::ifstream stat(base + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    unsigned long user = 0, system = 0;
+    // Fields 14 and 15 (utime, stime) follow the name and 11 others.
+    if (std::sscanf(line.c_str() + after_name + 1,
+                    " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                    &system) == 2) {
+      total += (user + system) * 1e3 / sysconf(_SC_CLK_TCK);
+    }
+  }
+  return total;
 }
 
 struct TreeMemory {
@@ -264,6 +298,7 @@ RunFigures run_once(Display* display, const std::string& program) {
     checking_ns += after - before;
     if (shown) {
       figures.painted_ms = (after - exec_ns) / 1e6;
+      figures.cpu_ms = tree_cpu_ms(pid);
       if (const char* folder = std::getenv("QUILLMERE_BENCH_SNAPSHOTS")) {
         static int taken = 0;
         save_snapshot(display, window,
@@ -390,6 +425,9 @@ int main(int argc, char** argv) {
             spread_of(bare_runs, [](auto& r) { return r.mapped_ms; }));
   print_row("exec -> page painted, ms", spread_of(app_runs, [](auto& r) { return r.painted_ms; }),
             spread_of(bare_runs, [](auto& r) { return r.painted_ms; }));
+  print_row("CPU to painted, all, ms",
+            spread_of(app_runs, [](auto& r) { return r.cpu_ms; }),
+            spread_of(bare_runs, [](auto& r) { return r.cpu_ms; }));
   print_row("idle RSS, process tree, MiB", spread_of(app_runs, [](auto& r) { return r.rss_mib; }),
             spread_of(bare_runs, [](auto& r) { return r.rss_mib; }));
   print_row("idle PSS, process tree, MiB", spread_of(app_runs, [](auto& r) { return r.pss_mib; }),

@@ -25,14 +25,15 @@ std::string header(const SchemeResponse& response, std::string_view name) {
   return "<absent>";
 }
 
-// index.html, the script and stylesheet it names, and `workers` worker
-// scripts that the page's script starts from its own origin.
-void expect_a_complete_page(AssetSet assets, const char* which, size_t workers) {
+// index.html, the script and stylesheet it names, and `loaded` scripts that
+// the page's script loads later from its own origin (the render worker, the
+// preview's renderer).
+void expect_a_complete_page(AssetSet assets, const char* which, size_t loaded) {
   std::vector<std::string_view> keys = assets.paths();
-  ASSERT_EQ(keys.size(), 3u + workers) << which;
+  ASSERT_EQ(keys.size(), 3u + loaded) << which;
   EXPECT_EQ(keys[0], "/index.html") << which;
   const std::regex named_by_index(R"(/assets/index-[A-Za-z0-9_-]+\.(js|css))");
-  const std::regex worker(R"(/assets/render-worker-[A-Za-z0-9_-]+\.js)");
+  const std::regex late(R"(/assets/(render-worker|preview-renderer)-[A-Za-z0-9_-]+\.js)");
 
   Result<std::string> index = decompress(*assets.find("/index.html"));
   ASSERT_TRUE(index) << which;
@@ -44,12 +45,12 @@ void expect_a_complete_page(AssetSet assets, const char* which, size_t workers) 
       script = text.value();
     }
   }
-  size_t workers_seen = 0;
+  size_t loaded_seen = 0;
   for (size_t i = 1; i < keys.size(); ++i) {
     std::string key(keys[i]);
-    if (std::regex_match(key, worker)) {
-      ++workers_seen;
-      // The script starts its worker by the worker's own path.
+    if (std::regex_match(key, late)) {
+      ++loaded_seen;
+      // The script loads it by its own path.
       std::string file = key.substr(key.rfind('/') + 1);
       EXPECT_NE(script.find(file), std::string::npos) << which << ": the script refers to " << key;
       continue;
@@ -58,7 +59,7 @@ void expect_a_complete_page(AssetSet assets, const char* which, size_t workers) 
     EXPECT_NE(index.value().find("\"" + key + "\""), std::string::npos)
         << which << ": index.html refers to " << key;
   }
-  EXPECT_EQ(workers_seen, workers) << which;
+  EXPECT_EQ(loaded_seen, loaded) << which;
 
   const std::pair<std::string_view, std::string_view> types[] = {
       {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".css", "text/css"}};
@@ -84,7 +85,7 @@ TEST(AssetSet, FixturePageRoundTripsThroughBrotli) {
 }
 
 TEST(AssetSet, CompiledPageIsComplete) {
-  expect_a_complete_page(AssetSet(embedded_page_assets()), "compiled", 1);
+  expect_a_complete_page(AssetSet(embedded_page_assets()), "compiled", 2);
 }
 
 TEST(AssetSet, DetectsCorruptData) {

@@ -1,15 +1,17 @@
-// Start-up: renderer and state come with their modules; then the element
-// tree, the handlers and the first view of the empty document, then the
-// file the program was started with, if any.
+// Start-up: state comes with its module; then the element tree, the
+// handlers and the first view of the empty document, then the file the
+// program was started with, if any. The preview's renderer follows once the
+// page is on screen.
 import './styles.css';
-import './render.js';
 import { lookUpElements } from './state.js';
 import { writeShell } from './shell.js';
 import { attachHandlers, openLaunchDocument, refreshView } from './actions.js';
 import { attachLinkHandler } from './links.js';
+import { loadRendererAfterFirstPaint } from './renderer-loader.js';
 
 lookUpElements(writeShell(document.getElementById('app')));
 attachHandlers();
 attachLinkHandler();
 refreshView();
 openLaunchDocument();
+loadRendererAfterFirstPaint();

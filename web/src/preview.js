@@ -7,8 +7,7 @@
 // per frame, so input is answered in between. The joined result is exactly
 // the whole text's render.
 import { loadPreviewImages } from './images.js';
-import { markdownRenderer } from './render.js';
-import { screenBlocks } from './render-batches.js';
+import { loadRenderer, loadedRenderer } from './renderer-loader.js';
 import { holdReadingPlace, restoreReadingPlace } from './reading-place.js';
 import { elements, state } from './state.js';
 
@@ -30,6 +29,8 @@ const PLACE_AT_LEAST_SHARE = 1 / 16;
 
 let worker = null;
 let job = null;
+// The render token waiting for the renderer to load, or null.
+let waiting = null;
 
 function setBusy(busy) {
   if (busy) elements.preview.setAttribute('aria-busy', 'true');
@@ -39,6 +40,10 @@ function setBusy(busy) {
 // Stops the unfinished work of the current render, if any. A worker in the
 // middle of a parse cannot be interrupted, so it is ended and made anew.
 export function cancelPreviewRender() {
+  if (waiting !== null) {
+    waiting = null;
+    setBusy(false);
+  }
   if (!job) return;
   if (job.frame) cancelAnimationFrame(job.frame);
   if (worker && !job.workerDone) {
@@ -52,7 +57,7 @@ export function cancelPreviewRender() {
 function renderDirect(text, token) {
   let html;
   try {
-    html = markdownRenderer.render(text);
+    html = loadedRenderer().markdownRenderer.render(text);
   } catch {
     // Any text must show; if the renderer ever gives up, show it plain.
     elements.preview.textContent = text;
@@ -139,10 +144,30 @@ function placeSome() {
   setBusy(false);
 }
 
+// Read mode came before the renderer: the preview stays busy until it is
+// in, then renders unless a newer render, New or Open came first.
+function renderWhenLoaded(text, token) {
+  waiting = token;
+  setBusy(true);
+  const goOn = () => {
+    if (waiting !== token) return;
+    // Either way, the wait ends here (cancelPreviewRender).
+    cancelPreviewRender();
+    if (loadedRenderer()) renderPreview(text, token);
+    // Any text must show, as when the renderer gives up.
+    else elements.preview.textContent = text;
+  };
+  loadRenderer().then(goOn, goOn);
+}
+
 // Renders `text` into the preview for the render that took `token`; any
 // unfinished earlier render stops first.
 export function renderPreview(text, token) {
   cancelPreviewRender();
+  if (!loadedRenderer()) {
+    renderWhenLoaded(text, token);
+    return;
+  }
   const heldIndex = holdReadingPlace();
   if (text.length <= DIRECT_RENDER_CHARS) {
     renderDirect(text, token);
@@ -168,7 +193,7 @@ export function renderPreview(text, token) {
   if (!staged) {
     elements.preview.replaceChildren();
     try {
-      shown = screenBlocks(text);
+      shown = loadedRenderer().screenBlocks(text);
     } catch {
       // The worker's whole render shows everything all the same.
     }

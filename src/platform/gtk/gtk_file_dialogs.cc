@@ -63,10 +63,20 @@ bool confirm_replace(GtkWindow* parent, const std::string& path) {
   return response == GTK_RESPONSE_ACCEPT;
 }
 
+// Tearing the chooser's widgets down takes tens of milliseconds, and the
+// page waits for the answer meanwhile: the chooser is hidden at once and
+// destroyed once the loop is idle, after the answer has gone.
 struct ChooserDeleter {
   void operator()(GtkFileChooserNative* chooser) const {
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-    g_object_unref(chooser);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(data));
+          g_object_unref(data);
+          return G_SOURCE_REMOVE;
+        },
+        chooser, nullptr);
   }
 };
 using Chooser = std::unique_ptr<GtkFileChooserNative, ChooserDeleter>;

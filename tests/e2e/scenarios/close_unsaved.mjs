@@ -17,6 +17,10 @@ await scenario('close with unsaved text', async () => {
   await xdotool('windowfocus', '--sync', windowId);
   await xdotool('mousemove', '--window', windowId, '590', '400');
   await xdotool('click', '1');
+  // The web view hands clicks and keys to the page separately, so on a busy
+  // machine a key can arrive before the click has focused the editor.
+  await waitFor('the focus in the editor',
+    async () => editorEntry(await accessibleTree())?.states.includes('focused'));
   await xdotool('type', '--delay', '15', 'unsaved words');
   await waitFor('the typed text in the editor', async () => {
     const editor = editorEntry(await accessibleTree());

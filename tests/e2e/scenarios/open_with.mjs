@@ -28,13 +28,15 @@ await scenario('open with: a file given at start', async ({ folder, startApp }) 
 
   for (const file of files) {
     const launched = await startApp({ args: [file] });
-    const atStart = await launched.waitForView(`${file} shown at start`, (v) => v.fileLabel.startsWith(file));
+    // The preview's renderer comes in after the first paint, so a file given
+    // at start may wait for it: the view is read once its render is placed.
+    const atStart = await launched.waitForPreview(`${file} shown at start`, (v) => v.fileLabel.startsWith(file));
     assert.equal(atStart.status, '就绪');
     await launched.quit();
 
     const opened = await startApp();
     await opened.openThroughDialog(file);
-    const throughDialog = await opened.waitForView(`${file} opened through the dialog`,
+    const throughDialog = await opened.waitForPreview(`${file} opened through the dialog`,
       (v) => v.fileLabel.startsWith(file));
     assert.deepEqual(shownDocument(atStart), shownDocument(throughDialog), file);
     await opened.quit();

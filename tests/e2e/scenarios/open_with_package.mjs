@@ -54,9 +54,12 @@ await scenario('open with: the packaged program', async ({ folder }) => {
 
   // A relative name, as a terminal user gives it, taken from the current folder.
   const opened = await startPackaged(['笔记.txt'], folder);
+  // The preview's renderer comes in after the first paint, so the document's
+  // render may follow its label: the tree is read once a heading is in it.
   const tree = await waitFor('the document in the window', async () => {
     const nodes = await accessibleTree();
-    return shown(byId(nodes, 'file-label')) === absolute ? nodes : null;
+    const rendered = nodes.some((n) => n.role === 'heading');
+    return shown(byId(nodes, 'file-label')) === absolute && rendered ? nodes : null;
   });
   assert.equal(shown(byId(tree, 'toggle')), '编辑', 'read mode, as after Open');
   assert.equal(shown(byId(tree, 'status')), '就绪');

@@ -32,12 +32,22 @@ export async function builtPage() {
   return { dir, dispose: () => rm(dir, { recursive: true, force: true }) };
 }
 
-// Serves `dir` on the loopback address; resolves with { origin, close }.
-// `extra` maps further paths to script texts that tests load from the origin.
-export function serve(dir, { policy = CONTENT_SECURITY_POLICY, extra = {} } = {}) {
+// Serves `dir` on the loopback address; resolves with { origin, release,
+// close }. `extra` maps further paths to script texts that tests load from
+// the origin. Requests whose path matches `hold` wait until `release()`, so
+// a test sees the page before a late script is in.
+export function serve(dir, { policy = CONTENT_SECURITY_POLICY, extra = {}, hold = null } = {}) {
   const root = resolve(dir);
+  let gate;
+  const closeGate = () => {
+    let open;
+    gate = new Promise((resolveGate) => { open = resolveGate; });
+    gate.open = open;
+  };
+  closeGate();
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (hold?.test(path)) await gate;
     if (Object.hasOwn(extra, path)) {
       response.writeHead(200, { 'Content-Type': CONTENT_TYPES['.js'], 'Content-Security-Policy': policy }).end(extra[path]);
       return;
@@ -61,6 +71,11 @@ export function serve(dir, { policy = CONTENT_SECURITY_POLICY, extra = {} } = {}
       const { port } = server.address();
       resolveServer({
         origin: `http://127.0.0.1:${port}`,
+        // Lets the held requests through; later ones are held again.
+        release: () => {
+          gate.open();
+          closeGate();
+        },
         close: () => new Promise((done) => server.close(done)),
       });
     });
@@ -135,7 +150,9 @@ export async function openPage(context, origin, { host = true, holdLaunch = fals
   // (images the policy refuses, a missing favicon) are not faults.
   page.on('pageerror', (error) => problems.push(error.message));
   if (host) await page.addInitScript(installHostDouble, { holdLaunch });
-  await page.goto(origin + '/');
+  // The page's script has run by DOMContentLoaded; the load event may wait
+  // for the renderer, which a test can hold back.
+  await page.goto(origin + '/', { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('#editor');
   return { page, problems };
 }
@@ -237,15 +254,16 @@ export function settled(page) {
 // One built page, server and browser for a test file, and a fresh page per
 // test. After each test the page closes; a script error or an unhandled
 // rejection it met fails that test, since failures are said on the page.
-// `origin()` is the server's address, for tests that fetch from it.
-export function pageSuite({ extra } = {}) {
+// `origin()` is the server's address, for tests that fetch from it;
+// `release()` lets the requests held by `hold` (see serve) through.
+export function pageSuite({ extra, hold } = {}) {
   let dist;
   let server;
   let browser;
   let current;
   beforeAll(async () => {
     dist = await builtPage();
-    server = await serve(dist.dir, { extra });
+    server = await serve(dist.dir, { extra, hold });
     browser = await launchChromium();
   });
   afterAll(async () => {
@@ -257,11 +275,13 @@ export function pageSuite({ extra } = {}) {
     if (!current) return;
     const { page, problems } = current;
     current = undefined;
+    server.release();
     await page.close();
     expect(problems).toEqual([]);
   });
   return {
     origin: () => server.origin,
+    release: () => server.release(),
     async start(options) {
       current = await openPage(browser.context, server.origin, options);
       return current.page;
