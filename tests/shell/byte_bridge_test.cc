@@ -277,7 +277,7 @@ std::string framed_body(std::string_view text) {
 TEST_P(SharedMemoryRoad, TheExtensionsFunctionsAreInTheBridgesWorldAlone) {
   EXPECT_EQ(run_async(view_, "return Object.keys(globalThis.quillmereShared || {}).join();",
                       std::string(app::kBridgeWorldName).c_str()),
-            "call,callWithBuffer");
+            "call,callWithTexts");
   EXPECT_EQ(run_async(view_, "return typeof globalThis.quillmereShared;", nullptr), "undefined");
 }
 
@@ -303,32 +303,30 @@ TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
     const notSent = ['not sent'];
     const call = (text) => new Promise(
       (done) => shared.call(text, (...answer) => done(answer)) || done(notSent));
-    const bytes = (text) => new TextEncoder().encode(text);
-    const framed = (body, length = body.byteLength) => new Promise(
-      (done) => shared.callWithBuffer(body.buffer, length, (...answer) => done(answer)) || done(notSent));
-    const header = JSON.stringify({ id: 1, name: 'read_image_data', args: {}, bytes: [['path', 1]] });
-    const cut = new Uint8Array([0xe4, 0xb8, ...bytes(header.replace(',1]]', ',2]]') + '\n' + (header.length))]);
+    const framed = (parts, texts) => new Promise(
+      (done) => shared.callWithTexts(parts, texts, (...answer) => done(answer)) || done(notSent));
+    const open = '{"id":1,"name":"read_image_data","args":{},"bytes":[["path",';
     return JSON.stringify({
-      good: await framed(bytes('/' + header + '\n' + header.length)),
+      good: await framed([open, ']]}'], ['/']),
       notJson: await call('{nope'),
-      noLength: await framed(bytes('x' + header)),
-      shortStrings: await framed(bytes(header + '\n' + header.length)),
-      cutUtf8: await framed(cut),
-      empty: await framed(new Uint8Array(0)),
-      pastTheBuffer: await framed(bytes('/' + header + '\n' + header.length), 1e6),
-      notABuffer: await new Promise((done) => shared.callWithBuffer('text', 4, (...a) => done(a)) || done(notSent)),
+      lengthInTheArgs: await framed(['{"id":1,"name":"read_image_data","args":{"n":', '},"bytes":[]}'], ['/']),
+      notAHeader: await framed(['{nope', ''], ['/']),
+      loneSurrogate: await framed([open, ']]}'], ['/\uD800.png']),
+      notAString: await framed([open, ']]}'], [42]),
+      partsShort: await framed([open], ['/']),
+      notArrays: await framed(open, '/'),
     });)js", std::string(app::kBridgeWorldName).c_str());
   json answers = json::parse(result, nullptr, false);
   ASSERT_TRUE(answers.is_object()) << result;
   EXPECT_EQ(answers["good"], json::array({R"({"id":1,"ok":true,"value":"data:image/png;base64,/"})"}));
   EXPECT_EQ(answers["notJson"],
             json::array({R"({"id":null,"ok":false,"value":"bridge message is not a JSON object"})"}));
-  for (const char* row : {"noLength", "shortStrings", "cutUtf8", "empty"}) {
+  for (const char* row : {"lengthInTheArgs", "notAHeader"}) {
     EXPECT_EQ(answers[row],
               json::array({R"({"id":null,"ok":false,"value":"bridge message is malformed"})"}))
         << row;
   }
-  for (const char* row : {"pastTheBuffer", "notABuffer"}) {
+  for (const char* row : {"loneSurrogate", "notAString", "partsShort", "notArrays"}) {
     EXPECT_EQ(answers[row], json::array({"not sent"})) << row;
   }
   EXPECT_EQ(commands_run_, 1);  // the good call only
@@ -348,6 +346,8 @@ TEST_P(SharedMemoryRoad, MessagesThatBreakTheRulesAreRefusedBeforeAnythingRuns) 
             malformed) << "no file";
   EXPECT_EQ(answer(framed_call(kAppPage, body.size() + 1, sealed(body))), malformed)
       << "a file shorter than it claims";
+  const std::string cut = framed_body("\xE4\xB8");
+  EXPECT_EQ(answer(framed_call(kAppPage, cut.size(), sealed(cut))), malformed) << "cut UTF-8";
   int unsealed = memfd_create("unsealed", MFD_CLOEXEC);
   ASSERT_EQ(write(unsealed, body.data(), body.size()), static_cast<ssize_t>(body.size()));
   EXPECT_EQ(answer(framed_call(kAppPage, body.size(), unsealed)), malformed) << "a file not sealed";

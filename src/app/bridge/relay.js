@@ -6,9 +6,10 @@
 // Where the web process runs the bridge's extension, its functions are in
 // this world and every call goes through them as a user message. A call's
 // long strings then come first, each as a piece event the relay takes
-// (cancels), and are written once, as UTF-8, into the body the extension
-// hands over in shared memory; the call event that follows names them. Without the extension the relay takes no
-// pieces, so the host object sends such calls as bytes over the scheme.
+// (cancels), and go to the extension, which writes them once, as UTF-8,
+// into shared memory; the call event that follows names them. Without the
+// extension the relay takes no pieces, so the host object sends such calls
+// as bytes over the scheme.
 //
 // This file is one function expression; the shell calls it with its settings.
 (function installRelay(settings) {
@@ -17,12 +18,7 @@
   const shared = settings.shared && Object.prototype.hasOwnProperty.call(globalThis, settings.shared)
     ? globalThis[settings.shared]
     : null;
-  const encoder = new TextEncoder();
   let pieces = [];
-  // The body of the last long call, kept: a fresh buffer of tens of
-  // megabytes costs more to set up than to fill. The extension copies
-  // what it sends, so the next call may write over it.
-  let scratch = new Uint8Array(0);
 
   const answer = (envelope) =>
     document.dispatchEvent(new CustomEvent(settings.answerEvent, { detail: envelope }));
@@ -51,31 +47,18 @@
   };
 
   // The call's long strings as UTF-8, then its header with their lengths
-  // in bytes, then the header's length (bridge_frame.h). A call the
-  // extension could not send goes whole as a script message.
+  // in bytes, then the header's length (bridge_frame.h). The extension
+  // writes the strings as UTF-8 and puts their lengths between the
+  // header's parts. A call the extension could not send goes whole as a
+  // script message.
   function sendFramed(message, texts) {
-    const call = JSON.parse(message);
-    let room = 64 + message.length * 3;
-    for (const text of texts) room += 16 + text.length * 3;
-    if (scratch.byteLength < room) scratch = new Uint8Array(room);
-    const bytes = scratch;
-    let used = 0;
-    texts.forEach((text, index) => {
-      const { written } = encoder.encodeInto(text, bytes.subarray(used));
-      call.bytes[index] = [call.bytes[index], written];
-      used += written;
-    });
-    const header = encoder.encode(JSON.stringify(call));
-    bytes.set(header, used);
-    used += header.byteLength;
-    const trailer = encoder.encode('\n' + header.byteLength);
-    bytes.set(trailer, used);
-    used += trailer.byteLength;
-    if (shared.callWithBuffer(bytes.buffer, used, settleShared(call.id))) return;
-    const whole = JSON.parse(message);
-    delete whole.bytes;
-    texts.forEach((text, index) => { whole.args[call.bytes[index][0]] = text; });
-    post(JSON.stringify(whole));
+    const { bytes: names, ...call } = JSON.parse(message);
+    const open = JSON.stringify({ ...call, bytes: [] }).slice(0, -2);
+    const parts = names.map((name, index) => (index === 0 ? open : '],') + '[' + JSON.stringify(name) + ',');
+    parts.push(names.length === 0 ? open + ']}' : ']]}');
+    if (shared.callWithTexts(parts, texts, settleShared(call.id))) return;
+    texts.forEach((text, index) => { call.args[names[index]] = text; });
+    post(JSON.stringify(call));
   }
 
   if (shared) {

@@ -48,6 +48,10 @@ int OwnedFd::release() {
 OwnedFd sealed_file_with(std::string_view bytes) { return sealed_file_with({bytes}); }
 
 OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts) {
+  return sealed_file_with(std::span<const std::string_view>(parts.begin(), parts.size()));
+}
+
+OwnedFd sealed_file_with(std::span<const std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts) size += part.size();
   OwnedFd file(::memfd_create(kFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));

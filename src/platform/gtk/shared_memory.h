@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ class OwnedFd {
 // shrinking. Invalid when the system refuses.
 OwnedFd sealed_file_with(std::string_view bytes);
 // The same for `parts`, one after another.
+OwnedFd sealed_file_with(std::span<const std::string_view> parts);
 OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts);
 
 // A read-only view of a sealed file of exactly `length` bytes; null when

@@ -3,23 +3,26 @@
 // isolated world of the main frame of a page on the app's origin only:
 //
 //   call(text, done)                 sends a call's JSON text inline
-//   callWithBuffer(buffer, n, done)  sends the first n bytes of an
-//                                    ArrayBuffer as a framed call, in a
-//                                    sealed shared file
-//
-// (JavaScriptCore in the web process refuses ArrayBuffers on outside
-// memory, so the page's bytes are copied once into the file.)
+//   callWithTexts(headerParts, texts, done)
+//                                    sends a framed call in a sealed
+//                                    shared file: the texts as UTF-8, then
+//                                    the header, headerParts joined by the
+//                                    texts' lengths in bytes
 //
 // Each gives true when the call is sent; done(envelope) then receives the
 // answer's envelope as a string, or done(null, reason) when no answer came.
 // False, and done is never called, when it could not be sent: not the
-// app's page, not a buffer of that length, no shared memory.
+// app's page, parts and texts that are not strings or do not pair up, a
+// text that is not well-formed, no shared memory.
 //
 // Loaded by WebKit from the directory the UI process names; nothing here
 // runs in the UI process.
 #include <webkit2/webkit-web-extension.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/origin.h"
 #include "platform/gtk/bridge_message.h"
@@ -139,24 +142,94 @@ gboolean call_inline(JSCValue* text, JSCValue* done, gpointer data) {
   return TRUE;
 }
 
-gboolean call_with_buffer(JSCValue* buffer, JSCValue* length_value, JSCValue* done,
-                          gpointer data) {
+// The number of UTF-16 units the UTF-8 `bytes` stand for: one per
+// character, two for one beyond the Basic Multilingual Plane.
+size_t utf16_units_of(std::string_view bytes) {
+  size_t units = 0;
+  for (unsigned char byte : bytes) units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+  return units;
+}
+
+// A JavaScript array's items, or nothing when `value` is not an array.
+std::optional<std::vector<JSCValue*>> items_of(JSCValue* value) {
+  if (!jsc_value_is_array(value)) return std::nullopt;
+  JSCValue* length = jsc_value_object_get_property(value, "length");
+  int count = jsc_value_to_int32(length);
+  g_object_unref(length);
+  std::vector<JSCValue*> items;
+  for (int index = 0; index < count; ++index) {
+    items.push_back(jsc_value_object_get_property_at_index(value, static_cast<guint>(index)));
+  }
+  return items;
+}
+
+// A string as UTF-8, or nothing when it is not a string or does not
+// convert whole (JavaScriptCore stops at an unpaired surrogate).
+GBytes* utf8_of(JSCValue* text) {
+  if (!jsc_value_is_string(text)) return nullptr;
+  GBytes* bytes = jsc_value_to_string_as_bytes(text);
+  JSCValue* length = jsc_value_object_get_property(text, "length");
+  double units = jsc_value_to_double(length);
+  g_object_unref(length);
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (units != static_cast<double>(utf16_units_of(std::string_view(data, size)))) {
+    g_bytes_unref(bytes);
+    return nullptr;
+  }
+  return bytes;
+}
+
+// Converting here takes about half the time the page's own encoder does,
+// and the bytes are copied once, into the file.
+gboolean call_with_texts(JSCValue* header_parts, JSCValue* texts_value, JSCValue* done,
+                         gpointer data) {
   if (!jsc_value_is_function(done)) return FALSE;
   std::string frame_uri;
   WebKitWebPage* page = app_page(static_cast<PageFunctions*>(data)->page_id, frame_uri);
-  gsize size = 0;
-  const void* bytes =
-      jsc_value_is_array_buffer(buffer) ? jsc_value_array_buffer_get_data(buffer, &size) : nullptr;
-  double length = jsc_value_to_double(length_value);
-  if (page == nullptr || bytes == nullptr ||
-      !(length >= 0 && length <= static_cast<double>(size))) {
-    return FALSE;
+  if (page == nullptr) return FALSE;
+  auto parts = items_of(header_parts);
+  auto texts = items_of(texts_value);
+  std::vector<GBytes*> encoded;
+  std::string header;
+  bool ok = parts && texts && parts->size() == texts->size() + 1;
+  for (size_t index = 0; ok && index < parts->size(); ++index) {
+    JSCValue* part = (*parts)[index];
+    ok = jsc_value_is_string(part);
+    if (!ok) break;
+    char* text = jsc_value_to_string(part);
+    header += text;
+    g_free(text);
+    if (index == texts->size()) break;
+    GBytes* bytes = utf8_of((*texts)[index]);
+    ok = bytes != nullptr;
+    if (!ok) break;
+    encoded.push_back(bytes);
+    header += std::to_string(g_bytes_get_size(bytes));
   }
-  // One copy into a sealed file, which the UI process reads where it is.
-  OwnedFd file = sealed_file_with(
-      std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(length)));
+  for (auto* list : {&parts, &texts}) {
+    if (*list) {
+      for (JSCValue* item : **list) g_object_unref(item);
+    }
+  }
+  OwnedFd file;
+  size_t length = 0;
+  std::string trailer = "\n" + std::to_string(header.size());
+  if (ok) {
+    std::vector<std::string_view> frame;
+    for (GBytes* bytes : encoded) {
+      gsize size = 0;
+      frame.emplace_back(static_cast<const char*>(g_bytes_get_data(bytes, &size)), size);
+    }
+    frame.emplace_back(header);
+    frame.emplace_back(trailer);
+    for (std::string_view piece : frame) length += piece.size();
+    file = sealed_file_with(frame);
+  }
+  for (GBytes* bytes : encoded) g_bytes_unref(bytes);
+  if (!file.valid()) return FALSE;
   GUnixFDList* files = g_unix_fd_list_new();
-  if (!file.valid() || g_unix_fd_list_append(files, file.get(), nullptr) != 0) {
+  if (g_unix_fd_list_append(files, file.get(), nullptr) != 0) {
     g_object_unref(files);
     return FALSE;
   }
@@ -181,7 +254,7 @@ void install_functions(JSCContext* context, guint64 page_id) {
     g_object_unref(function);
   };
   add("call", G_CALLBACK(call_inline), 2);
-  add("callWithBuffer", G_CALLBACK(call_with_buffer), 3);
+  add("callWithTexts", G_CALLBACK(call_with_texts), 3);
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, settings->global_name.c_str(),
                                         static_cast<JSCValuePropertyFlags>(0), functions);

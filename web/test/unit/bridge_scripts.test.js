@@ -220,8 +220,13 @@ describe('relay', () => {
     return {
       sent,
       call: (text, done) => { sent.push(text); answer(text, done); return true; },
-      callWithBuffer: (buffer, length, done) => {
-        const bytes = new Uint8Array(buffer.slice(0, length));
+      // As the extension does: the texts as UTF-8, then the header, its
+      // parts joined by the texts' lengths in bytes, then its length.
+      callWithTexts: (parts, texts, done) => {
+        const encoder = new TextEncoder();
+        const encoded = texts.map((text) => encoder.encode(text));
+        const header = parts.map((part, index) => part + (index < encoded.length ? encoded[index].byteLength : '')).join('');
+        const bytes = new Uint8Array(Buffer.concat([...encoded, encoder.encode(header + '\n' + encoder.encode(header).byteLength)]));
         sent.push(bytes);
         answer(bytes, done);
         return true;
@@ -256,7 +261,7 @@ describe('relay', () => {
   });
 
   test('a call the extension cannot send goes whole as a script message', async () => {
-    const refusing = { call: () => false, callWithBuffer: () => false };
+    const refusing = { call: () => false, callWithTexts: () => false };
     const r = relayPage(APP_ORIGIN, (message) => JSON.stringify({ id: JSON.parse(message).id, ok: true, value: null }), refusing);
     r.send('{"id":1,"name":"open_document","args":{}}');
     expect(r.offer('é'.repeat(9))).toBe(true);
