@@ -45,13 +45,12 @@
 
   const encoder = new TextEncoder();
 
-  // The members of a call's arguments that hold a long, well-formed string:
-  // they leave the JSON and go as UTF-8. Most calls carry none; they leave
-  // here, before anything is built.
+  // The members of a call's arguments that hold a long string: they leave
+  // the JSON and go as UTF-8. Most calls carry none; they leave here, before
+  // anything is built.
   function longMembers(args) {
     if (Object.prototype.toString.call(args) !== '[object Object]') return [];
-    const long = (value) =>
-      typeof value === 'string' && value.length >= settings.byteLength && value.isWellFormed();
+    const long = (value) => typeof value === 'string' && value.length >= settings.byteLength;
     const keys = Object.keys(args).filter((key) => long(args[key]));
     return keys.length > 0 && location.origin === settings.appOrigin ? keys : [];
   }
@@ -130,8 +129,11 @@
           const parts = split(sentArgs, longKeys);
           sent = parts.sent;
           message = JSON.stringify({ id, name: command, args: parts.rest, bytes: longKeys });
+          // The relay's extension refuses a text that is not well-formed,
+          // and so must the byte road: the encoder would change it. Such a
+          // text goes in the JSON, where the native side refuses it.
           if (!offered(sent)) {
-            if (!settings.endpoint) {
+            if (!settings.endpoint || !Object.values(sent).every((text) => text.isWellFormed())) {
               message = JSON.stringify({ id, name: command, args: sentArgs });
             } else {
               const call = framed(id, command, parts.rest, sent);
