@@ -155,18 +155,25 @@ const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
 
 await scenario('preview benchmark', async ({ folder, startApp }) => {
   const floor = await buildFloor('iife');
-  const app = await startApp();
-  await app.session.setScriptTimeout(LIMIT_MS);
-  await app.session.execute(INSTALL_MARKS);
-  await app.session.execute(floor);
-  const only = process.env.QUILLMERE_BENCH_ONLY;
+  // A window of its own per document: what the last document left in the
+  // web process's heap weighs on none of the next one's figures.
+  const startMeasuredApp = async () => {
+    const app = await startApp();
+    await app.session.setScriptTimeout(LIMIT_MS);
+    await app.session.execute(INSTALL_MARKS);
+    await app.session.execute(floor);
+    return app;
+  };
+  // QUILLMERE_BENCH_ONLY: a comma-separated list of parts of the labels to run.
+  const only = process.env.QUILLMERE_BENCH_ONLY?.split(',');
   const rows = [];
   for (const doc of DOCUMENTS) {
-    if (only && !doc.label.includes(only)) continue;
+    if (only && !only.some((part) => doc.label.includes(part))) continue;
     const bytes = doc.make();
     const file = path.join(folder, doc.name);
     writeFileSync(file, bytes);
     const runs = [];
+    const app = await startMeasuredApp();
     for (let i = 0; i < doc.repeats; i += 1) {
       const open = await measureOpen(app, file);
       const floorRun = await measureFloor(app);
@@ -176,6 +183,7 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       runs.push(open);
       console.log(JSON.stringify({ document: doc.label, bytes: bytes.length, ...open }));
     }
+    await app.quit();
     const pick = (key) => median(runs.map((run) => run[key]));
     const row = { label: doc.label };
     for (const key of Object.keys(runs[0])) row[key] = pick(key);
