@@ -9,7 +9,8 @@
 // variant of the style sheet: a cost that grows with the blocks placed shows
 // as a rising column, and a variant that flattens it names the cause.
 // Environment: QUILLMERE_BENCH_BYTES (the notes' size, 2 MiB by default) and
-// QUILLMERE_BENCH_ONLY (run the variants whose name holds this).
+// QUILLMERE_BENCH_ONLY (a comma-separated list of parts of the names of the
+// variants to run).
 // Prints figures and checks nothing.
 import { markdownRenderer, parseIntoBlocks } from '../../web/src/render.js';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
@@ -19,6 +20,7 @@ const LIMIT_MS = 1_200_000;
 const DOCUMENT_BYTES = Number(process.env.QUILLMERE_BENCH_BYTES || 2 * 1024 * 1024);
 const BATCH_CHARS = 64 * 1024;
 const ROWS = 8;
+const ONLY = process.env.QUILLMERE_BENCH_ONLY?.split(',');
 
 // Extra style rules laid over the page's own, one run each; a third field
 // places each batch inside a <div> of its own, so the preview's top level
@@ -31,7 +33,7 @@ const VARIANTS = [
   ['pre and table overflow visible', '#preview pre,#preview table{overflow:visible!important}'],
   ['no scroll bar', '#preview{scrollbar-width:none}#preview::-webkit-scrollbar{display:none}'],
   ['preview not painted', '#preview{visibility:hidden}'],
-].filter(([name]) => !process.env.QUILLMERE_BENCH_ONLY || name.includes(process.env.QUILLMERE_BENCH_ONLY));
+].filter(([name]) => !ONLY || ONLY.some((part) => name.includes(part)));
 
 function batchesOf(text) {
   const whole = parseIntoBlocks(markdownRenderer, text);
