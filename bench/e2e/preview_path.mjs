@@ -17,60 +17,22 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 
+import { pageEditor } from '../../tests/e2e/lib/app.mjs';
 import { encodeGbk } from '../../tests/e2e/lib/fixtures.mjs';
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
 import { buildFloor } from '../../web/bench/floor-build.mjs';
 import { chineseNovel } from './chinese_prose.mjs';
+import { markdownNotes } from './markdown_notes.mjs';
 
 const LIMIT_MS = 1_200_000;
 const KB = 1024;
 const MB = 1024 * KB;
 
-// Notes as people keep them: headings, prose in two languages, lists,
-// tables, and code in several languages.
-function markdownText(bytes) {
-  const fences = [
-    ['python', 'def scale(values, factor=3):\n    """Scale and keep the positive ones."""\n    return [v * factor for v in values if v > 0]'],
-    ['js', 'export function debounce(fn, ms) {\n  let timer;\n  return (...args) => { clearTimeout(timer); timer = setTimeout(() => fn(...args), ms); };\n}'],
-    ['cpp', '#include <vector>\nint sum(const std::vector<int>& v) {\n  int total = 0;\n  for (int x : v) total += x;  // plain loop\n  return total;\n}'],
-    ['rust', 'fn main() {\n    let words: Vec<&str> = "a b c".split(\' \').collect();\n    println!("{:?}", words);\n}'],
-    ['bash', 'for f in *.md; do\n  wc -c "$f" | sort -n\ndone'],
-    ['sql', 'SELECT name, COUNT(*) AS n\nFROM notes WHERE size > 1024\nGROUP BY name ORDER BY n DESC;'],
-  ];
-  const parts = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i += 1) {
-    const [language, code] = fences[i % fences.length];
-    const section = [
-      `## 第 ${i} 节 Section ${i}`,
-      '',
-      `这是第 ${i} 节的正文，记录一些想法和链接 https://example.com/notes/${i}，其中夹着 *English words* and \`inline code ${i}\`。`,
-      `A second sentence with **bold** text, a [link](https://example.org/${i}) and "quotes" -- as notes have.`,
-      '',
-      `- 要点一 item ${i}`,
-      `- 要点二 with \`code\``,
-      '',
-      '| 名称 | 大小 | 说明 |',
-      '|:-----|-----:|------|',
-      `| alpha${i} | ${i * 3} | 第一行 |`,
-      `| beta${i} | ${i * 7} | ~~旧的~~ 新的 |`,
-      '',
-      '```' + language,
-      code,
-      '```',
-      '',
-    ].join('\n');
-    parts.push(section);
-    size += Buffer.byteLength(section, 'utf8') + 1;
-  }
-  return parts.join('\n');
-}
-
 const DOCUMENTS = [
-  { label: 'Markdown 100 KB', name: 'notes-100k.md', make: () => Buffer.from(markdownText(100 * KB)), repeats: 3 },
-  { label: 'Markdown 1 MB', name: 'notes-1m.md', make: () => Buffer.from(markdownText(MB)), repeats: 3 },
-  { label: 'Markdown 10 MB', name: 'notes-10m.md', make: () => Buffer.from(markdownText(10 * MB)), repeats: 1 },
+  { label: 'Markdown 100 KB', name: 'notes-100k.md', make: () => Buffer.from(markdownNotes(100 * KB)), repeats: 3 },
+  { label: 'Markdown 1 MB', name: 'notes-1m.md', make: () => Buffer.from(markdownNotes(MB)), repeats: 3 },
+  { label: 'Markdown 10 MB', name: 'notes-10m.md', make: () => Buffer.from(markdownNotes(10 * MB)), repeats: 1 },
   { label: 'GBK novel 10 MB', name: 'novel-10m.txt', make: () => encodeGbk(chineseNovel(5 * MB)), repeats: 1 },
 ];
 
@@ -101,13 +63,17 @@ const INSTALL_MARKS = `
   new MutationObserver((records) => {
     const m = window.previewMarks;
     if (!m) return;
+    let added = false;
     for (const record of records) {
       if (record.type === 'attributes' && record.attributeName === 'aria-busy') {
         if (preview.hasAttribute('aria-busy')) m.renderStart ??= now();
         else if (m.renderStart && !m.completeDom) complete(m);
       }
+      // Blocks of the last document still stand until the new render
+      // replaces them: only blocks placed now count.
+      if (record.type === 'childList') added ||= [...record.addedNodes].some((node) => node.nodeType === 1);
     }
-    if (!m.firstDom && preview.firstElementChild) {
+    if (!m.firstDom && added) {
       m.firstDom = now();
       m.renderStart ??= m.firstDom;
       requestAnimationFrame(() => {
@@ -144,7 +110,7 @@ async function measureOpen(app, file) {
 function measureFloor(app) {
   return app.session.executeAsync(`
     const done = arguments[arguments.length - 1];
-    const text = document.querySelector('#editor').value;
+    const text = ${pageEditor.text};
     const workspace = document.querySelector('.workspace');
     const preview = document.querySelector('#preview');
     const start = performance.now();
@@ -166,43 +132,58 @@ function measureFloor(app) {
     });`);
 }
 
-// Putting the same text into the editor again: its share of the Open.
-function measureEditorSet(app) {
-  return app.session.execute(`
-    const editor = document.querySelector('#editor');
-    const text = editor.value;
-    editor.value = '';
-    const start = performance.now();
-    editor.value = text;
-    void editor.offsetHeight;
-    return performance.now() - start;`);
+// Putting the same text into the editor again: its share of the Open. In
+// edit mode, since a change in read mode renders the preview anew, which
+// would still be under way when the next Open is timed; that Open goes back
+// to read mode.
+async function measureEditorSet(app) {
+  await app.session.execute("document.querySelector('#toggle').click();");
+  return app.session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    // The editor's first frame since it was shown again is not part of it.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const text = ${pageEditor.text};
+      ${pageEditor.setText("''")}
+      const start = performance.now();
+      ${pageEditor.setText('text')}
+      void document.querySelector('#editor').offsetHeight;
+      done(performance.now() - start);
+    }));`);
 }
 
 const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
 
 await scenario('preview benchmark', async ({ folder, startApp }) => {
   const floor = await buildFloor('iife');
-  const app = await startApp();
-  await app.session.setScriptTimeout(LIMIT_MS);
-  await app.session.execute(INSTALL_MARKS);
-  await app.session.execute(floor);
-  const only = process.env.QUILLMERE_BENCH_ONLY;
+  // A window of its own per document: what the last document left in the
+  // web process's heap weighs on none of the next one's figures.
+  const startMeasuredApp = async () => {
+    const app = await startApp();
+    await app.session.setScriptTimeout(LIMIT_MS);
+    await app.session.execute(INSTALL_MARKS);
+    await app.session.execute(floor);
+    return app;
+  };
+  // QUILLMERE_BENCH_ONLY: a comma-separated list of parts of the labels to run.
+  const only = process.env.QUILLMERE_BENCH_ONLY?.split(',');
   const rows = [];
   for (const doc of DOCUMENTS) {
-    if (only && !doc.label.includes(only)) continue;
+    if (only && !only.some((part) => doc.label.includes(part))) continue;
     const bytes = doc.make();
     const file = path.join(folder, doc.name);
     writeFileSync(file, bytes);
     const runs = [];
+    const app = await startMeasuredApp();
     for (let i = 0; i < doc.repeats; i += 1) {
       const open = await measureOpen(app, file);
-      open.editorSet = await measureEditorSet(app);
       const floorRun = await measureFloor(app);
       open.floor = floorRun.whole;
       open.floorMarkdown = floorRun.markdown;
+      open.editorSet = await measureEditorSet(app);
       runs.push(open);
       console.log(JSON.stringify({ document: doc.label, bytes: bytes.length, ...open }));
     }
+    await app.quit();
     const pick = (key) => median(runs.map((run) => run[key]));
     const row = { label: doc.label };
     for (const key of Object.keys(runs[0])) row[key] = pick(key);

@@ -21,10 +21,11 @@ const PLACE_BUDGET_MS = 12;
 // ...but at least this much markup, so a busy machine, on which every frame
 // costs more, does not spread the render over ever more frames...
 const PLACE_AT_LEAST_CHARS = 64 * 1024;
-// ...and at least this share of what is already placed: WebKit walks every
-// block of the preview in each layout, so a frame costs more the longer the
-// preview is, and a fixed amount per frame would make the whole render grow
-// with the square of its length.
+// ...and at least this share of what is already placed: WebKit's layout and
+// rendering update walk every top-level block of the preview in each frame
+// (containment in the style sheet makes that walk cheaper, not shorter), so
+// a frame costs more the longer the preview is, and a fixed amount per frame
+// would make the whole render grow with the square of its length.
 const PLACE_AT_LEAST_SHARE = 1 / 16;
 
 let worker = null;

@@ -124,7 +124,8 @@ describe('document and element tree', () => {
       [7, ['border-color: rgb(20, 86, 160)', 'color: rgb(20, 86, 160)']],
       [8, ['height: calc(-82px + 100vh)']], // the engine's serialisation of calc(100vh - 82px)
       [9, ['padding: 32px 12%', 'overflow: auto', 'font: 16px / 1.75 Consolas, "Microsoft YaHei", monospace', 'resize: none']],
-      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere']],
+      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere',
+        'contain: content']],
       [11, ['padding-bottom: 0.3em']],
       [12, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
       [13, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
@@ -137,6 +138,39 @@ describe('document and element tree', () => {
     for (const [index, wanted] of declarations) {
       for (const declaration of wanted) expect(rules.rules[index].style, `rule ${index}`).toContain(declaration);
     }
+  });
+
+  // The preview is contained so that a frame of a long render costs less;
+  // containment changes nothing a reader sees, at the top or further down.
+  test('the contained preview looks as it would uncontained', async () => {
+    const page = await start();
+    const text = [
+      '# Notes', '', '> a quote with `code` and a [link](https://example.com)', '',
+      '1. one', '2. two', '   - nested', '', 'a_very_long_word_'.repeat(12), '',
+      '| wide | table |', '|---|---|', `| ${'cell '.repeat(60)} | x |`, '',
+      '```js', 'const x = 1; // ' + 'long line '.repeat(20), '```', '', '![missing](img/none.png)', '',
+      denseMarkdown(6000),
+    ].join('\n');
+    await page.evaluate(() => { window.__host.rules.read_image_data = (call) => call.reject('图片不存在'); });
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\look.md', text));
+    await previewRendered(page);
+    const preview = page.locator('#preview');
+    const shots = async () => {
+      const top = await preview.screenshot();
+      await page.evaluate(() => { document.getElementById('preview').scrollTop = 900; });
+      await settled(page);
+      const further = await preview.screenshot();
+      await page.evaluate(() => { document.getElementById('preview').scrollTop = 0; });
+      await settled(page);
+      return [top, further];
+    };
+    const contained = await shots();
+    await page.addStyleTag({ content: '#preview{contain:none!important}' });
+    await settled(page);
+    const uncontained = await shots();
+    expect(contained[0].equals(uncontained[0])).toBe(true);
+    expect(contained[1].equals(uncontained[1])).toBe(true);
   });
 
   test('three bands fill a 1180 by 780 window', async () => {
