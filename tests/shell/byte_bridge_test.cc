@@ -63,6 +63,7 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
       ++commands_run_;
       saved_bytes_ = text.size();
       saved_head_ = text.substr(0, 12);
+      saved_text_ = text;
       return std::optional(documents::DocumentRecord{path.value_or("/new.md"), std::move(text), "UTF-8"});
     };
     commands.read_image_data = [this](const std::string& path) -> Result<std::string> {
@@ -125,6 +126,7 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
   int commands_run_ = 0;
   size_t saved_bytes_ = 0;
   std::string saved_head_;
+  std::string saved_text_;
 };
 
 TEST_P(ByteBridge, ALongTextArrivesWholeAndComesBackTheSame) {
@@ -330,6 +332,30 @@ TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
     EXPECT_EQ(answers[row], json::array({"not sent"})) << row;
   }
   EXPECT_EQ(commands_run_, 1);  // the good call only
+}
+
+// A text of a million units or more is converted in two halves at once:
+// a pair of surrogates across the middle stays whole, and an unpaired one
+// in either half stops the call.
+TEST_P(SharedMemoryRoad, LongTextsAreConvertedInTwoHalves) {
+  std::string result = run_async(view_, R"js(
+    const shared = globalThis.quillmereShared;
+    const framed = (text) => new Promise((done) => shared.callWithTexts(
+      ['{"id":1,"name":"save_document","args":{"path":"/a.md"},"bytes":[["text",', ']]}'], [text],
+      (...answer) => done(answer.length)) || done('not sent'));
+    const half = 1 << 20;
+    return JSON.stringify([
+      await framed('x'.repeat(half - 1) + '\u{1F600}' + '中'.repeat(half - 1)),
+      await framed('x'.repeat(half) + '\uD800' + 'x'.repeat(half)),
+      await framed('x'.repeat(half + 5) + '\uDC00' + 'x'.repeat(half)),
+      await framed('x'.repeat(3 * half) + '\uD83D'),
+    ]);)js", std::string(app::kBridgeWorldName).c_str());
+  EXPECT_EQ(result, R"([1,"not sent","not sent","not sent"])");
+  std::string expected = std::string((1 << 20) - 1, 'x') + "\xF0\x9F\x98\x80";
+  for (int i = 0; i < (1 << 20) - 1; ++i) expected += "\xE4\xB8\xAD";
+  EXPECT_EQ(saved_text_.size(), expected.size());
+  EXPECT_TRUE(saved_text_ == expected);
+  EXPECT_EQ(commands_run_, 1);
 }
 
 TEST_P(SharedMemoryRoad, MessagesThatBreakTheRulesAreRefusedBeforeAnythingRuns) {

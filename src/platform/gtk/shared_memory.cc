@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace quillmere::gtk {
 
@@ -23,6 +24,14 @@ bool write_all(int fd, std::string_view bytes, size_t at) {
     done += static_cast<size_t>(wrote);
   }
   return true;
+}
+
+OwnedFd seal_whole(OwnedFd file) {
+  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+      0) {
+    return OwnedFd();
+  }
+  return file;
 }
 
 }  // namespace
@@ -54,18 +63,32 @@ OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts) {
 OwnedFd sealed_file_with(std::span<const std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts) size += part.size();
-  OwnedFd file(::memfd_create(kFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
-  if (!file.valid() || ::ftruncate(file.get(), static_cast<off_t>(size)) != 0) return OwnedFd();
+  SealedFileWriter file(size);
   size_t at = 0;
   for (std::string_view part : parts) {
-    if (!write_all(file.get(), part, at)) return OwnedFd();
+    if (!file.write_at(at, part)) return OwnedFd();
     at += part.size();
   }
-  if (::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
-      0) {
-    return OwnedFd();
+  return std::move(file).seal();
+}
+
+SealedFileWriter::SealedFileWriter(size_t size)
+    : file_(::memfd_create(kFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING)), size_(size) {
+  if (file_.valid() && ::ftruncate(file_.get(), static_cast<off_t>(size)) != 0) file_ = OwnedFd();
+}
+
+bool SealedFileWriter::write_at(size_t at, std::string_view bytes) {
+  if (!file_.valid() || at > size_ || bytes.size() > size_ - at ||
+      !write_all(file_.get(), bytes, at)) {
+    return false;
   }
-  return file;
+  written_ += bytes.size();
+  return true;
+}
+
+OwnedFd SealedFileWriter::seal() && {
+  if (!file_.valid() || written_ != size_) return OwnedFd();
+  return seal_whole(std::move(file_));
 }
 
 const char* map_sealed_file(int fd, size_t length) {

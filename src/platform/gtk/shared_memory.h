@@ -7,6 +7,7 @@
 // them after the check, and nobody can shrink the file under the mapping.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <span>
@@ -38,6 +39,26 @@ OwnedFd sealed_file_with(std::string_view bytes);
 // The same for `parts`, one after another.
 OwnedFd sealed_file_with(std::span<const std::string_view> parts);
 OwnedFd sealed_file_with(std::initializer_list<std::string_view> parts);
+
+// A shared file of a size known up front, written in place and then sealed
+// as above. Writing a file costs about half of filling a mapping of it, the
+// pages being made in the write.
+class SealedFileWriter {
+ public:
+  explicit SealedFileWriter(size_t size);
+
+  // Writes `bytes` at `at`; false when the system refuses or the bytes
+  // would pass the size. Writes to different places may come from
+  // different threads at once.
+  bool write_at(size_t at, std::string_view bytes);
+  // The file, sealed; invalid unless as many bytes as its size were written.
+  OwnedFd seal() &&;
+
+ private:
+  OwnedFd file_;
+  size_t size_;
+  std::atomic<size_t> written_ = 0;
+};
 
 // A read-only view of a sealed file of exactly `length` bytes; null when
 // the file is not sealed against writing and shrinking, is of another size

@@ -17,14 +17,21 @@
 //
 // Loaded by WebKit from the directory the UI process names; nothing here
 // runs in the UI process.
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/origin.h"
+#include "encoding/utf16_to_utf8.h"
 #include "platform/gtk/bridge_message.h"
 #include "platform/gtk/shared_memory.h"
 
@@ -99,20 +106,28 @@ GBytes* envelope_of(WebKitUserMessage* reply) {
       new View{view, length});
 }
 
-void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
-  auto* done = static_cast<JSCValue*>(data);
+// The envelope of the reply to a sent call, or null with `failure` set to
+// why there is none.
+GBytes* reply_envelope(GObject* page, GAsyncResult* result, std::string& failure) {
   GError* error = nullptr;
   WebKitUserMessage* reply =
       webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error);
   GBytes* envelope = reply ? envelope_of(reply) : nullptr;
-  if (envelope != nullptr) {
+  if (envelope == nullptr) failure = error ? error->message : "the bridge's answer is malformed";
+  g_clear_error(&error);
+  if (reply) g_object_unref(reply);
+  return envelope;
+}
+
+void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
+  auto* done = static_cast<JSCValue*>(data);
+  std::string failure;
+  if (GBytes* envelope = reply_envelope(page, result, failure)) {
     answer_with(done, envelope);
     g_bytes_unref(envelope);
   } else {
-    answer_failure(done, error ? error->message : "the bridge's answer is malformed");
+    answer_failure(done, failure.c_str());
   }
-  g_clear_error(&error);
-  if (reply) g_object_unref(reply);
   g_object_unref(done);
 }
 
@@ -142,124 +157,264 @@ gboolean call_inline(JSCValue* text, JSCValue* done, gpointer data) {
   return TRUE;
 }
 
-// The number of UTF-16 units the UTF-8 `bytes` stand for: one per
-// character, two for one beyond the Basic Multilingual Plane.
-size_t utf16_units_of(std::string_view bytes) {
-  size_t units = 0;
-  for (unsigned char byte : bytes) units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
-  return units;
-}
+// ---- callWithTexts, through JavaScriptCore's C interface ----
+// Only the C interface reaches a string's UTF-16 units, which are written
+// as UTF-8 straight into the shared file: one pass to size it, one to fill
+// it, and no copy between.
+
+// A string value as held by the C interface, released with its owner.
+class HeldString {
+ public:
+  HeldString(JSContextRef context, JSValueRef value)
+      : string_(JSValueToStringCopy(context, value, nullptr)) {}
+  HeldString(HeldString&& other) noexcept : string_(std::exchange(other.string_, nullptr)) {}
+  HeldString(const HeldString&) = delete;
+  HeldString& operator=(const HeldString&) = delete;
+  ~HeldString() {
+    if (string_ != nullptr) JSStringRelease(string_);
+  }
+
+  std::span<const uint16_t> units() const {
+    if (string_ == nullptr) return {};
+    return {JSStringGetCharactersPtr(string_), JSStringGetLength(string_)};
+  }
+
+ private:
+  JSStringRef string_;
+};
 
 // A JavaScript array's items, or nothing when `value` is not an array.
-std::optional<std::vector<JSCValue*>> items_of(JSCValue* value) {
-  if (!jsc_value_is_array(value)) return std::nullopt;
-  JSCValue* length = jsc_value_object_get_property(value, "length");
-  int count = jsc_value_to_int32(length);
-  g_object_unref(length);
-  std::vector<JSCValue*> items;
-  for (int index = 0; index < count; ++index) {
-    items.push_back(jsc_value_object_get_property_at_index(value, static_cast<guint>(index)));
+std::optional<std::vector<JSValueRef>> items_of(JSContextRef context, JSValueRef value) {
+  if (!JSValueIsArray(context, value)) return std::nullopt;
+  JSObjectRef array = JSValueToObject(context, value, nullptr);
+  JSStringRef name = JSStringCreateWithUTF8CString("length");
+  double count = JSValueToNumber(context, JSObjectGetProperty(context, array, name, nullptr), nullptr);
+  JSStringRelease(name);
+  std::vector<JSValueRef> items;
+  for (unsigned index = 0; index < count; ++index) {
+    items.push_back(JSObjectGetPropertyAtIndex(context, array, index, nullptr));
   }
   return items;
 }
 
-// A string as UTF-8, or nothing when it is not a string or does not
-// convert whole (JavaScriptCore stops at an unpaired surrogate).
-GBytes* utf8_of(JSCValue* text) {
-  if (!jsc_value_is_string(text)) return nullptr;
-  GBytes* bytes = jsc_value_to_string_as_bytes(text);
-  JSCValue* length = jsc_value_object_get_property(text, "length");
-  double units = jsc_value_to_double(length);
-  g_object_unref(length);
-  gsize size = 0;
-  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  if (units != static_cast<double>(utf16_units_of(std::string_view(data, size)))) {
-    g_bytes_unref(bytes);
-    return nullptr;
-  }
-  return bytes;
+// A long text is converted in two halves at once, one on a thread of its
+// own: below this many units a thread costs more than it saves.
+constexpr size_t kUnitsForTwoThreads = 1 << 20;
+
+// A run of a string's units and its length in UTF-8.
+struct Run {
+  std::span<const uint16_t> units;
+  size_t utf8_length = 0;
+};
+
+// A string's units, in one or two runs with their lengths in UTF-8, or
+// nothing when `value` is not a string or is not well-formed (it would
+// change on the way).
+struct Encodable {
+  HeldString string;
+  std::vector<Run> runs;
+  size_t utf8_length = 0;
+};
+
+// Runs `first` on a thread of its own while `second` runs here.
+template <typename First, typename Second>
+void both(First first, Second second) {
+  std::thread thread(first);
+  second();
+  thread.join();
 }
 
-// Converting here takes about half the time the page's own encoder does,
-// and the bytes are copied once, into the file.
-gboolean call_with_texts(JSCValue* header_parts, JSCValue* texts_value, JSCValue* done,
-                         gpointer data) {
-  if (!jsc_value_is_function(done)) return FALSE;
+std::optional<Encodable> encodable(JSContextRef context, JSValueRef value) {
+  if (!JSValueIsString(context, value)) return std::nullopt;
+  Encodable text{HeldString(context, value), {}, 0};
+  std::span<const uint16_t> units = text.string.units();
+  if (units.size() < kUnitsForTwoThreads) {
+    text.runs = {Run{units}};
+  } else {
+    // A pair of surrogates stays whole, in the first half.
+    size_t middle = units.size() / 2;
+    if ((units[middle - 1] & 0xFC00) == 0xD800) ++middle;
+    text.runs = {Run{units.first(middle)}, Run{units.subspan(middle)}};
+  }
+  std::vector<std::optional<size_t>> lengths(text.runs.size());
+  auto measure = [&](size_t index) { lengths[index] = encoding::utf8_length(text.runs[index].units); };
+  if (text.runs.size() == 1) measure(0);
+  else both([&] { measure(0); }, [&] { measure(1); });
+  for (size_t index = 0; index < text.runs.size(); ++index) {
+    if (!lengths[index]) return std::nullopt;
+    text.runs[index].utf8_length = *lengths[index];
+    text.utf8_length += *lengths[index];
+  }
+  return text;
+}
+
+// Writes well-formed `units` as UTF-8 at `at` in `file`, a piece at a time
+// through a buffer small enough to stay in the cache.
+bool write_utf8_at(SealedFileWriter& file, size_t at, std::span<const uint16_t> units) {
+  constexpr size_t kUnitsPerPiece = 16 * 1024;
+  // A piece may take one more unit to keep a pair whole; none takes more
+  // than three bytes a unit.
+  std::vector<char> buffer((kUnitsPerPiece + 1) * 3);
+  for (size_t from = 0; from < units.size();) {
+    size_t end = std::min(units.size(), from + kUnitsPerPiece);
+    if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) ++end;
+    char* written = encoding::write_utf8(units.subspan(from, end - from), buffer.data());
+    size_t bytes = static_cast<size_t>(written - buffer.data());
+    if (!file.write_at(at, std::string_view(buffer.data(), bytes))) return false;
+    at += bytes;
+    from = end;
+  }
+  return true;
+}
+
+// Writes `text`'s runs from `at` on, two at once.
+bool write_text_at(SealedFileWriter& file, size_t at, const Encodable& text) {
+  if (text.runs.size() == 1) return write_utf8_at(file, at, text.runs[0].units);
+  bool first = false;
+  bool second = false;
+  both([&] { first = write_utf8_at(file, at, text.runs[0].units); },
+       [&] { second = write_utf8_at(file, at + text.runs[0].utf8_length, text.runs[1].units); });
+  return first && second;
+}
+
+// The relay's done function, kept from the call to its answer.
+struct HeldDone {
+  JSGlobalContextRef context;
+  JSObjectRef function;
+};
+
+void settle(HeldDone* done, const char* envelope, const char* reason) {
+  JSContextRef context = done->context;
+  JSValueRef arguments[2];
+  size_t count = 1;
+  if (envelope != nullptr) {
+    JSStringRef text = JSStringCreateWithUTF8CString(envelope);
+    arguments[0] = JSValueMakeString(context, text);
+    JSStringRelease(text);
+  } else {
+    JSStringRef why = JSStringCreateWithUTF8CString(reason);
+    arguments[0] = JSValueMakeNull(context);
+    arguments[1] = JSValueMakeString(context, why);
+    JSStringRelease(why);
+    count = 2;
+  }
+  JSObjectCallAsFunction(context, done->function, nullptr, count, arguments, nullptr);
+  JSValueUnprotect(context, done->function);
+  JSGlobalContextRelease(done->context);
+  delete done;
+}
+
+void on_framed_reply(GObject* page, GAsyncResult* result, gpointer data) {
+  auto* done = static_cast<HeldDone*>(data);
+  std::string failure;
+  if (GBytes* envelope = reply_envelope(page, result, failure)) {
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(envelope, &size));
+    settle(done, std::string(bytes, size).c_str(), nullptr);  // the C interface wants it ended
+    g_bytes_unref(envelope);
+  } else {
+    settle(done, nullptr, failure.c_str());
+  }
+}
+
+JSValueRef call_with_texts(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count,
+                           const JSValueRef arguments[], JSValueRef*) {
+  JSValueRef not_sent = JSValueMakeBoolean(context, false);
+  if (count < 3 || !JSValueIsObject(context, arguments[2])) return not_sent;
+  JSObjectRef done = JSValueToObject(context, arguments[2], nullptr);
+  if (done == nullptr || !JSObjectIsFunction(context, done)) return not_sent;
   std::string frame_uri;
-  WebKitWebPage* page = app_page(static_cast<PageFunctions*>(data)->page_id, frame_uri);
-  if (page == nullptr) return FALSE;
-  auto parts = items_of(header_parts);
-  auto texts = items_of(texts_value);
-  std::vector<GBytes*> encoded;
+  WebKitWebPage* page =
+      app_page(static_cast<PageFunctions*>(JSObjectGetPrivate(function))->page_id, frame_uri);
+  if (page == nullptr) return not_sent;
+  auto parts = items_of(context, arguments[0]);
+  auto texts = items_of(context, arguments[1]);
+  if (!parts || !texts || parts->size() != texts->size() + 1) return not_sent;
+
+  // The header: its parts with the texts' lengths in bytes between them.
+  std::vector<Encodable> encoded;
   std::string header;
-  bool ok = parts && texts && parts->size() == texts->size() + 1;
-  for (size_t index = 0; ok && index < parts->size(); ++index) {
-    JSCValue* part = (*parts)[index];
-    ok = jsc_value_is_string(part);
-    if (!ok) break;
-    char* text = jsc_value_to_string(part);
-    header += text;
-    g_free(text);
-    if (index == texts->size()) break;
-    GBytes* bytes = utf8_of((*texts)[index]);
-    ok = bytes != nullptr;
-    if (!ok) break;
-    encoded.push_back(bytes);
-    header += std::to_string(g_bytes_get_size(bytes));
-  }
-  for (auto* list : {&parts, &texts}) {
-    if (*list) {
-      for (JSCValue* item : **list) g_object_unref(item);
-    }
-  }
-  OwnedFd file;
   size_t length = 0;
-  std::string trailer = "\n" + std::to_string(header.size());
-  if (ok) {
-    std::vector<std::string_view> frame;
-    for (GBytes* bytes : encoded) {
-      gsize size = 0;
-      frame.emplace_back(static_cast<const char*>(g_bytes_get_data(bytes, &size)), size);
-    }
-    frame.emplace_back(header);
-    frame.emplace_back(trailer);
-    for (std::string_view piece : frame) length += piece.size();
-    file = sealed_file_with(frame);
+  for (size_t index = 0; index < parts->size(); ++index) {
+    std::optional<Encodable> part = encodable(context, (*parts)[index]);
+    if (!part) return not_sent;
+    size_t at = header.size();
+    header.resize(at + part->utf8_length);
+    encoding::write_utf8(part->string.units(), header.data() + at);
+    if (index == texts->size()) break;
+    std::optional<Encodable> text = encodable(context, (*texts)[index]);
+    if (!text) return not_sent;
+    header += std::to_string(text->utf8_length);
+    length += text->utf8_length;
+    encoded.push_back(std::move(*text));
   }
-  for (GBytes* bytes : encoded) g_bytes_unref(bytes);
-  if (!file.valid()) return FALSE;
+  std::string trailer = "\n" + std::to_string(header.size());
+  length += header.size() + trailer.size();
+  SealedFileWriter writer(length);
+  size_t at = 0;
+  bool written = true;
+  for (const Encodable& text : encoded) {
+    written = written && write_text_at(writer, at, text);
+    at += text.utf8_length;
+  }
+  written = written && writer.write_at(at, header) && writer.write_at(at + header.size(), trailer);
+  OwnedFd file = written ? std::move(writer).seal() : OwnedFd();
+  encoded.clear();
+  if (!file.valid()) return not_sent;
   GUnixFDList* files = g_unix_fd_list_new();
   if (g_unix_fd_list_append(files, file.get(), nullptr) != 0) {
     g_object_unref(files);
-    return FALSE;
+    return not_sent;
   }
   GVariant* parameters = g_variant_new("(st)", frame_uri.c_str(), static_cast<guint64>(length));
-  send(page, webkit_user_message_new_with_fd_list(kFramedMessage, parameters, files), done);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kFramedMessage, parameters, files);
   g_object_unref(files);
-  return TRUE;
+  JSValueProtect(context, done);
+  auto* held = new HeldDone{JSGlobalContextRetain(JSContextGetGlobalContext(context)), done};
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_framed_reply, held);
+  return JSValueMakeBoolean(context, true);
 }
 
-void install_functions(JSCContext* context, guint64 page_id) {
+// callWithTexts as a function object that knows its page.
+JSObjectRef new_call_with_texts(JSContextRef context, guint64 page_id) {
+  static JSClassRef kind = [] {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "callWithTexts";
+    definition.callAsFunction = call_with_texts;
+    definition.finalize = [](JSObjectRef object) {
+      delete static_cast<PageFunctions*>(JSObjectGetPrivate(object));
+    };
+    return JSClassCreate(&definition);
+  }();
+  return JSObjectMake(context, kind, new PageFunctions{page_id});
+}
+
+// `call` through GLib's interface, `callWithTexts` through the C one, on
+// one object under the global name.
+void install_functions(JSCContext* context, JSGlobalContextRef global_context, guint64 page_id) {
   JSCValue* functions = jsc_value_new_object(context, nullptr, nullptr);
-  auto add = [&](const char* name, GCallback callback, guint parameters) {
-    auto* owner = new PageFunctions{page_id};
-    GDestroyNotify release = [](gpointer owned) { delete static_cast<PageFunctions*>(owned); };
-    JSCValue* function =
-        parameters == 2
-            ? jsc_value_new_function(context, name, callback, owner, release, G_TYPE_BOOLEAN, 2,
-                                     JSC_TYPE_VALUE, JSC_TYPE_VALUE)
-            : jsc_value_new_function(context, name, callback, owner, release, G_TYPE_BOOLEAN, 3,
-                                     JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    jsc_value_object_define_property_data(functions, name, JSC_VALUE_PROPERTY_ENUMERABLE, function);
-    g_object_unref(function);
-  };
-  add("call", G_CALLBACK(call_inline), 2);
-  add("callWithTexts", G_CALLBACK(call_with_texts), 3);
+  JSCValue* call = jsc_value_new_function(
+      context, "call", G_CALLBACK(call_inline), new PageFunctions{page_id},
+      [](gpointer owned) { delete static_cast<PageFunctions*>(owned); }, G_TYPE_BOOLEAN, 2,
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  jsc_value_object_define_property_data(functions, "call", JSC_VALUE_PROPERTY_ENUMERABLE, call);
+  g_object_unref(call);
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, settings->global_name.c_str(),
                                         static_cast<JSCValuePropertyFlags>(0), functions);
   g_object_unref(global);
   g_object_unref(functions);
+
+  JSStringRef global_name = JSStringCreateWithUTF8CString(settings->global_name.c_str());
+  JSValueRef installed = JSObjectGetProperty(
+      global_context, JSContextGetGlobalObject(global_context), global_name, nullptr);
+  JSStringRelease(global_name);
+  JSObjectRef object = JSValueToObject(global_context, installed, nullptr);
+  if (object == nullptr) return;
+  JSStringRef name = JSStringCreateWithUTF8CString("callWithTexts");
+  JSObjectSetProperty(global_context, object, name, new_call_with_texts(global_context, page_id),
+                      kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete, nullptr);
+  JSStringRelease(name);
 }
 
 // Each new document of the main frame, in the bridge's world, on the app's
@@ -272,7 +427,11 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     return;
   }
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  install_functions(context, webkit_web_page_get_id(page));
+  // The same world's context for the C interface; GLib's has no way to it.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef global_context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  install_functions(context, global_context, webkit_web_page_get_id(page));
   g_object_unref(context);
 }
 
