@@ -87,7 +87,7 @@ export async function openLaunchDocument() {
 
 export async function saveDocument() {
   const sent = elements.editor.snapshot();
-  const document = await callOrSay(SAVE_FAILED, 'save_document', { path: state.path || null, text: String(sent) });
+  const document = await callOrSay(SAVE_FAILED, 'save_document', { path: state.path || null, text: elements.editor.textOf(sent) });
   if (document == null) return;
   state.path = document.path;
   // What counts as saved is the text that was written, not the editor's

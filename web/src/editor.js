@@ -47,6 +47,14 @@ const textAreaKeys = [
 
 // Creates the editor. `label` is the placeholder of the empty editor and the
 // name assistive technology gives it. The root element carries `id`.
+// A snapshot's text as one flat string. Its toString() builds the text
+// piece by piece, line by line, and the pieces are joined again whenever
+// the text is read: for a long document about three times the cost of
+// joining its lines once.
+function textOf(snapshot) {
+  return snapshot.toJSON().join('\n');
+}
+
 export function createEditor({ id, label }) {
   let listener = () => {};
   // The document as last saved or opened, or null when the editor cannot
@@ -87,15 +95,16 @@ export function createEditor({ id, label }) {
     root: view.dom,
 
     // The whole text, with LF line breaks. Costs a copy: not per keystroke.
-    text: () => view.state.doc.toString(),
+    text: () => textOf(view.state.doc),
 
     // Length in UTF-16 code units, without reading the text.
     get length() {
       return view.state.doc.length;
     },
 
-    // An unchanging copy of the text as it is now; String(snapshot) is the text.
+    // An unchanging copy of the text as it is now, and its text.
     snapshot: () => view.state.doc,
+    textOf,
 
     // Starts a new document: the text, a fresh history, and the text as given
     // counting as saved. CR LF and CR become LF, so such a text shows as
