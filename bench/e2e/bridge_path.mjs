@@ -155,8 +155,9 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     await waitFor('edit mode', () => app.session.execute("return document.querySelector('#preview').hidden;"),
       { limitMs: LIMIT_MS });
 
-    // The native save alone rewrites the same text to the same file.
-    const nativeSave = await nativeMs('save', docPath, REPEATS + 2);
+    // The native save alone rewrites the same text to the same file, once
+    // beside each Save: the disk's pace drifts over a run.
+    const nativeSaves = [];
     const saves = [];
     const encodes = [];
     const calls = [];
@@ -169,7 +170,9 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
       encodes.push((await measureEncode(app))[0]);
       calls.push(await measureSaveCall(app, docPath));
       texts.push((await measureEditorText(app))[0]);
+      nativeSaves.push(await nativeMs('save', docPath, 1));
     }
+    const nativeSave = median(nativeSaves);
     if (calls.some((ms) => typeof ms !== 'number')) throw new Error(`save_document failed: ${calls}`);
     const floor = median(encodes) + nativeSave;
     const [, encodedBytes] = await measureEncode(app);
