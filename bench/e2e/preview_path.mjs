@@ -32,7 +32,9 @@ const MB = 1024 * KB;
 const DOCUMENTS = [
   { label: 'Markdown 100 KB', name: 'notes-100k.md', make: () => Buffer.from(markdownNotes(100 * KB)), repeats: 3 },
   { label: 'Markdown 1 MB', name: 'notes-1m.md', make: () => Buffer.from(markdownNotes(MB)), repeats: 3 },
-  { label: 'Markdown 10 MB', name: 'notes-10m.md', make: () => Buffer.from(markdownNotes(10 * MB)), repeats: 1 },
+  // floorApart: see below.
+  { label: 'Markdown 10 MB', name: 'notes-10m.md', make: () => Buffer.from(markdownNotes(10 * MB)), repeats: 1,
+    floorApart: true },
   { label: 'GBK novel 10 MB', name: 'novel-10m.txt', make: () => encodeGbk(chineseNovel(5 * MB)), repeats: 1 },
 ];
 
@@ -136,8 +138,8 @@ function measureFloor(app) {
 // edit mode, since a change in read mode renders the preview anew, which
 // would still be under way when the next Open is timed; that Open goes back
 // to read mode.
-async function measureEditorSet(app) {
-  await app.session.execute("document.querySelector('#toggle').click();");
+async function measureEditorSet(app, { inReadMode = true } = {}) {
+  if (inReadMode) await app.session.execute("document.querySelector('#toggle').click();");
   return app.session.executeAsync(`
     const done = arguments[arguments.length - 1];
     // The editor's first frame since it was shown again is not part of it.
@@ -173,13 +175,23 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
     const file = path.join(folder, doc.name);
     writeFileSync(file, bytes);
     const runs = [];
-    const app = await startMeasuredApp();
+    let app = await startMeasuredApp();
     for (let i = 0; i < doc.repeats; i += 1) {
       const open = await measureOpen(app, file);
+      if (doc.floorApart) {
+        // A second whole render of the 10 MB document in the same web
+        // process runs into a WebKit allocator fault: once the process has
+        // 65,530 memory mappings (vm.max_map_count) its threads spin in
+        // madvise for good. The floor gets a window of its own, with the
+        // text put in the editor in edit mode, where nothing renders.
+        await app.quit();
+        app = await startMeasuredApp();
+        await app.session.execute(pageEditor.setText('arguments[0]'), bytes.toString('utf8'));
+      }
       const floorRun = await measureFloor(app);
       open.floor = floorRun.whole;
       open.floorMarkdown = floorRun.markdown;
-      open.editorSet = await measureEditorSet(app);
+      open.editorSet = await measureEditorSet(app, { inReadMode: !doc.floorApart });
       runs.push(open);
       console.log(JSON.stringify({ document: doc.label, bytes: bytes.length, ...open }));
     }
