@@ -1,8 +1,10 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
 import { hasHostBridge } from './bridge.js';
 import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
-import { cancelPreviewRender, renderPreview } from './preview.js';
-import { attachReadingPlaceHandlers, forgetReadingPlace, rememberReadingPlace } from './reading-place.js';
+import { cancelPreviewRender, previewShows, renderPreview } from './preview.js';
+import {
+  attachReadingPlaceHandlers, forgetReadingPlace, holdReadingPlace, rememberReadingPlace, restoreReadingPlace,
+} from './reading-place.js';
 import { elements, state } from './state.js';
 
 const NO_FILE_LABEL = '未打开文件';
@@ -30,8 +32,18 @@ export function refreshView() {
   const changed = !editor.isSaved();
   showText(elements.fileLabel, (state.path || NO_FILE_LABEL) + (changed ? UNSAVED_MARKER : ''));
   if (state.mode === 'read') {
+    const snapshot = editor.snapshot();
+    // Back in read mode without an edit, or a save that kept the path: the
+    // preview already holds this render. Doing it again would reload every
+    // picture and cost a long document seconds; the reader's place is all
+    // that needs putting back.
+    if (previewShows(snapshot, state.path)) {
+      holdReadingPlace();
+      restoreReadingPlace();
+      return;
+    }
     state.renderToken += 1;
-    renderPreview(editor.text(), state.renderToken);
+    renderPreview(editor.textOf(snapshot), state.renderToken, { source: snapshot, path: state.path });
   }
 }
 

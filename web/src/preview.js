@@ -32,15 +32,31 @@ let worker = null;
 let job = null;
 // The render token waiting for the renderer to load, or null.
 let waiting = null;
+// What the preview shows, or is on its way to show: the source and the
+// document's path its render was asked for, or null.
+let showing = null;
 
 function setBusy(busy) {
   if (busy) elements.preview.setAttribute('aria-busy', 'true');
   else elements.preview.removeAttribute('aria-busy');
 }
 
-// Stops the unfinished work of the current render, if any. A worker in the
-// middle of a parse cannot be interrupted, so it is ended and made anew.
+// Whether the preview shows, or is on its way to show, the render of
+// `source` (the same object) for the document at `path`.
+export function previewShows(source, path) {
+  return showing !== null && showing.source === source && showing.path === path;
+}
+
+// Stops the unfinished work of the current render, if any: the preview then
+// shows only part of its text.
 export function cancelPreviewRender() {
+  if (waiting !== null || job) showing = null;
+  stopRender();
+}
+
+// A worker in the middle of a parse cannot be interrupted, so it is ended
+// and made anew.
+function stopRender() {
   if (waiting !== null) {
     waiting = null;
     setBusy(false);
@@ -90,7 +106,7 @@ function startWorker() {
 // The worker could not be had or gave up: render here, all at once.
 function fail() {
   const { text, token } = job;
-  cancelPreviewRender();
+  stopRender();
   renderDirect(text, token);
 }
 
@@ -147,14 +163,14 @@ function placeSome() {
 
 // Read mode came before the renderer: the preview stays busy until it is
 // in, then renders unless a newer render, New or Open came first.
-function renderWhenLoaded(text, token) {
+function renderWhenLoaded(text, token, origin) {
   waiting = token;
   setBusy(true);
   const goOn = () => {
     if (waiting !== token) return;
     // Either way, the wait ends here (cancelPreviewRender).
     cancelPreviewRender();
-    if (loadedRenderer()) renderPreview(text, token);
+    if (loadedRenderer()) renderPreview(text, token, origin);
     // Any text must show, as when the renderer gives up.
     else elements.preview.textContent = text;
   };
@@ -162,11 +178,13 @@ function renderWhenLoaded(text, token) {
 }
 
 // Renders `text` into the preview for the render that took `token`; any
-// unfinished earlier render stops first.
-export function renderPreview(text, token) {
+// unfinished earlier render stops first. `origin`, { source, path }, is
+// what previewShows is later asked about.
+export function renderPreview(text, token, origin = null) {
   cancelPreviewRender();
+  showing = origin;
   if (!loadedRenderer()) {
-    renderWhenLoaded(text, token);
+    renderWhenLoaded(text, token, origin);
     return;
   }
   const heldIndex = holdReadingPlace();

@@ -259,6 +259,26 @@ describe('editing', () => {
     expect(view.preview).toContain('<h1>Title</h1>');
   });
 
+  // [row, what happens between leaving read mode and coming back, rendered again]
+  const returns = [
+    ['no edit', async () => {}, false],
+    ['an edit', (page) => typeInEditor(page, ' more'), true],
+  ];
+  test.each(returns)('back in read mode after %s', async (row, between, renderedAgain) => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\doc.md', '# Doc\n\n![a](a.png)'));
+    await page.waitForFunction(() => window.__host.calls.length === 2);
+    await page.evaluate(() => { document.querySelector('#preview h1').dataset.old = 'yes'; });
+    await page.click('#toggle');
+    await between(page);
+    await page.click('#toggle');
+    await settled(page);
+    const old = await page.evaluate(() => document.querySelector('#preview h1').dataset.old);
+    expect({ row, kept: old === 'yes', calls: (await calls(page)).length })
+      .toEqual({ row, kept: !renderedAgain, calls: renderedAgain ? 3 : 2 });
+  });
+
   test('every HTML tag shows as text in the preview', async () => {
     const page = await start();
     await setEditorText(page, '<script>window.ran = 1</script>\n\n<img src=x onerror="window.ran = 2"> <b>bold</b>');
@@ -488,9 +508,9 @@ describe('local images', () => {
   test('answers for an earlier render are dropped', async () => {
     const page = await start();
     await openDocument(page);
-    await page.keyboard.press('Control+s');
-    await resolveNext(page, record('C:\\notes\\doc.md', DOCUMENT), 3);
-    await page.waitForFunction(() => window.__host.calls.length === 8);
+    // The same text again is an edit: it renders anew.
+    await setEditorText(page, DOCUMENT);
+    await page.waitForFunction(() => window.__host.calls.length === 7);
     // The first render's three requests are still pending, then the second's.
     for (let i = 0; i < 3; i += 1) await resolveNext(page, PNG);
     await settled(page);
@@ -614,6 +634,7 @@ describe('preview of a large document', () => {
     expect(await sameAsWhole(page, renderer.render(second))).toBe(true);
 
     await page.click('#toggle');
+    await typeInEditor(page, ' ');
     await page.click('#toggle');
     await page.waitForFunction(() => document.getElementById('preview').getAttribute('aria-busy') === 'true');
     await watchPreview(page);
