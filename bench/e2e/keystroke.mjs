@@ -43,7 +43,9 @@ const PROSE_SENTENCES = [
 ];
 const PROSE_UNIT = PROSE_SENTENCES.join('').repeat(6) + '\n\n';
 
-// [label, unit, bytes of one unit as stored, target bytes]
+// [label, unit, bytes of one unit as stored, target bytes, read first]; read
+// first: the document is shown in read mode until its preview is complete,
+// then typed into, with the preview kept behind the editor.
 const DOCUMENTS = [
   // The same key in an empty editor: the floor of this machine at this moment.
   ['empty', '', 1, 0],
@@ -52,6 +54,8 @@ const DOCUMENTS = [
   ['10 MB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024],
   // GBK: two bytes a Chinese character, one a line break.
   ['10 MB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024],
+  ['1 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024, true],
+  ['10 MB TXT, read', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024, true],
 ];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -78,6 +82,15 @@ const PLACE_CARET = `
   (editor.querySelector('[contenteditable]') ?? editor).focus();
   editor.setSelectionRange(arguments[0], arguments[0]);`;
 
+// Read mode until the preview is complete, then back to the editor.
+async function readThrough(app) {
+  await app.session.execute("document.querySelector('#toggle').click();");
+  await waitFor('the preview complete', () => app.session.execute(`
+    const preview = document.querySelector('#preview');
+    return preview.childElementCount > 0 && !preview.hasAttribute('aria-busy');`), { limitMs: LIMIT_MS, everyMs: 100 });
+  await app.session.execute("document.querySelector('#toggle').click();");
+}
+
 const countOf = (app) => app.session.execute("return document.querySelector('#count').textContent;");
 
 async function typeOne(app) {
@@ -103,11 +116,14 @@ await scenario('keystroke benchmark', async ({ startApp }) => {
   await app.session.setScriptTimeout(LIMIT_MS);
   await app.session.execute(INSTALL_CLOCK);
   const rows = [];
-  for (const [label, unit, unitBytes, bytes] of DOCUMENTS) {
+  const only = process.env.QUILLMERE_BENCH_ONLY?.split(',');
+  for (const [label, unit, unitBytes, bytes, readFirst = false] of DOCUMENTS) {
+    if (only && !only.some((part) => label.includes(part))) continue;
     const repeats = Math.max(1, Math.round(bytes / unitBytes));
     const row = { document: label };
     for (const [place, at] of [['start', () => 0], ['middle', (n) => Math.floor(n / 2)]]) {
       const length = await app.session.executeAsync(SET_TEXT, unit, repeats);
+      if (readFirst) await readThrough(app);
       const { median: ms, max } = await measure(app, length, at(length));
       row[place] = ms;
       row[`${place}Max`] = max;

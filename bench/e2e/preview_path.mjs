@@ -5,6 +5,7 @@
 //   complete – Return → the frame after the render's last block
 //   longest  – the longest gap between frames from the first frame to the
 //              end of the render: how long the page kept input waiting
+//   over 50  – of the frames in that span, how many came over 50 ms apart
 //   render   – render start → complete, beside the markdown-it floor: the
 //              whole text rendered at once by markdown-it with the page's
 //              options, put into an element in the preview's place and laid
@@ -53,6 +54,8 @@ const INSTALL_MARKS = `
     const tick = () => {
       const t = now();
       m.longest = Math.max(m.longest, t - last);
+      if (t - last > 50) m.over50 += 1;
+      m.frames += 1;
       last = t;
       if (!m.completeFrame) requestAnimationFrame(tick);
     };
@@ -91,7 +94,7 @@ const INSTALL_MARKS = `
   }, true);`;
 
 async function measureOpen(app, file) {
-  await app.session.execute('window.previewMarks = { longest: 0 };');
+  await app.session.execute('window.previewMarks = { longest: 0, over50: 0, frames: 0 };');
   let start = 0;
   await app.openThroughDialog(file, { beforeAccept: () => { start = wallNow(); } });
   const m = await waitFor('the preview complete',
@@ -101,6 +104,8 @@ async function measureOpen(app, file) {
     first: m.firstFrame - start,
     complete: m.completeFrame - start,
     longest: m.longest,
+    over50: m.over50,
+    frames: m.frames,
     render: m.completeFrame - m.renderStart,
     untilAnswer: m.answered ? m.answered - start : NaN,
     answerToRender: m.answered ? m.renderStart - m.answered : NaN,
@@ -203,10 +208,10 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
   }
 
   console.log('\nPreview of an opened document (median ms; Return in the Open dialog = 0)');
-  console.log('document            first  complete   longest    render     floor  render/floor');
+  console.log('document            first  complete   longest   over 50    render     floor  render/floor');
   for (const r of rows) {
-    console.log(`${r.label.padEnd(16)} ${fmt(r.first)}  ${fmt(r.complete)}  ${fmt(r.longest)}  ${fmt(r.render)}  ${fmt(r.floor)}` +
-      `  ${(r.render / r.floor).toFixed(2).padStart(11)}x`);
+    console.log(`${r.label.padEnd(16)} ${fmt(r.first)}  ${fmt(r.complete)}  ${fmt(r.longest)}  ${`${r.over50}/${r.frames}`.padStart(8)}` +
+      `  ${fmt(r.render)}  ${fmt(r.floor)}  ${(r.render / r.floor).toFixed(2).padStart(11)}x`);
   }
   console.log('\nBefore the render (median ms): Return → answer in page | answer → render start | editor set alone;');
   console.log('floor: markdown-it alone | with layout and frame');

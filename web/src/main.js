@@ -1,17 +1,18 @@
 // Start-up: state comes with its module; then the element tree, the
 // handlers and the first view of the empty document, then the file the
 // program was started with, if any. The preview's renderer follows once the
-// page is on screen.
+// page is on screen, and then the worker that renders long texts.
 import './styles.css';
 import { lookUpElements } from './state.js';
 import { writeShell } from './shell.js';
 import { attachHandlers, openLaunchDocument, refreshView } from './actions.js';
 import { attachLinkHandler } from './links.js';
 import { loadRendererAfterFirstPaint } from './renderer-loader.js';
+import { prepareRenderWorker } from './preview.js';
 
 lookUpElements(writeShell(document.getElementById('app')));
 attachHandlers();
 attachLinkHandler();
 refreshView();
 openLaunchDocument();
-loadRendererAfterFirstPaint();
+loadRendererAfterFirstPaint(prepareRenderWorker);

@@ -14,19 +14,31 @@ import { elements, state } from './state.js';
 // Texts up to this length render on the page in one go, well within a frame
 // or two; longer ones go to the worker.
 const DIRECT_RENDER_CHARS = 48 * 1024;
-// Per frame, blocks are placed while this much script time has not passed;
-// layout and paint of what was placed come on top, and the whole must stay
-// well under 50 ms.
-const PLACE_BUDGET_MS = 12;
-// ...but at least this much markup, so a busy machine, on which every frame
-// costs more, does not spread the render over ever more frames...
+
+// Blocks are placed once per frame. A frame costs the placing, the layout
+// and painting of what was placed, and a walk over every block already in
+// the preview: WebKit's style, layout and paint visit each top-level block in
+// every frame, about 3 µs a block on our machines.
+//
+// While that walk stays small, how much markup a frame places follows how
+// long the frames take: it shrinks after a frame longer than FRAME_TARGET_MS
+// and grows while frames stay well under it, so input is answered in between.
+const FRAME_TARGET_MS = 40;
+const PLACE_FIRST_CHARS = 16 * 1024;
+const PLACE_LEAST_CHARS = 2 * 1024;
+const PLACE_GROWTH = 1.25;
+// A render of more blocks than this ends with a walk that fills most of a
+// frame by itself; frames that short would then each add little and
+// stretch the render to twice its length or more. Such a render places at
+// least this much markup per frame, and at least this share of what is
+// already placed, so that it takes few frames and its whole stays close to
+// a render at once; its frames are longer.
+const PACED_BLOCKS_AT_MOST = 5000;
 const PLACE_AT_LEAST_CHARS = 64 * 1024;
-// ...and at least this share of what is already placed: WebKit's layout and
-// rendering update walk every top-level block of the preview in each frame
-// (containment in the style sheet makes that walk cheaper, not shorter), so
-// a frame costs more the longer the preview is, and a fixed amount per frame
-// would make the whole render grow with the square of its length.
 const PLACE_AT_LEAST_SHARE = 1 / 16;
+// Placed blocks leave the queue in bunches of at least this many, not one
+// by one.
+const QUEUE_DROP_AT = 4096;
 
 let worker = null;
 let job = null;
@@ -66,6 +78,7 @@ function stopRender() {
   if (worker && !job.workerDone) {
     worker.terminate();
     worker = null;
+    prepareRenderWorker();
   }
   job = null;
   setBusy(false);
@@ -100,7 +113,18 @@ function startWorker() {
   const created = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module' });
   created.onmessage = (event) => job?.token === event.data.token && receive(event.data);
   created.onerror = () => job && fail();
+  created.postMessage({ warmUp: true });
   return created;
+}
+
+// Starts the render worker ahead of the first long text, so that text does
+// not wait for the worker's script to load and warm up.
+export function prepareRenderWorker() {
+  try {
+    worker ??= startWorker();
+  } catch {
+    // The first long text tries again, and renders here if it must.
+  }
 }
 
 // The worker could not be had or gave up: render here, all at once.
@@ -126,36 +150,58 @@ function receive(message) {
     fail();
     return;
   }
+  if (message.total !== undefined) job.total = message.total;
   if (message.keep !== undefined) {
     // Drop the screen blocks that the whole render does not confirm.
     const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
     const target = job.target;
     while (target.childNodes.length > kept) target.lastChild.remove();
   }
-  // A batch goes in as one piece of markup: one parse for many blocks.
-  job.queue.push(message.blocks.join(''));
+  for (const html of message.blocks) job.queue.push(html);
   if (message.last) job.workerDone = true;
   if (!job.frame) job.frame = requestAnimationFrame(placeSome);
 }
 
-function placeSome() {
+// Sets how much markup this frame places, from how long the last frame
+// took if it placed blocks too.
+function paceFrame(current, now) {
+  const frameMs = current.lastFrame ? now - current.lastFrame : 0;
+  current.lastFrame = now;
+  if (current.total > PACED_BLOCKS_AT_MOST) {
+    current.amount = Math.max(PLACE_AT_LEAST_CHARS, current.placedChars * PLACE_AT_LEAST_SHARE);
+  } else if (frameMs > FRAME_TARGET_MS) {
+    current.amount = Math.max(PLACE_LEAST_CHARS, current.amount * (FRAME_TARGET_MS / frameMs));
+  } else if (frameMs > 0 && frameMs < FRAME_TARGET_MS * 0.75) {
+    current.amount *= PLACE_GROWTH;
+  }
+}
+
+function placeSome(now) {
   const current = job;
   current.frame = 0;
-  const start = performance.now();
-  const atLeast = Math.max(PLACE_AT_LEAST_CHARS, current.placed * PLACE_AT_LEAST_SHARE);
-  let placed = 0;
-  while (current.queue.length > 0 && (placed < atLeast || performance.now() - start < PLACE_BUDGET_MS)) {
-    const html = current.queue.shift();
-    placeHtml(current.target, html, current.token);
-    placed += html.length;
+  paceFrame(current, now);
+  // Blocks placed in one frame go in as one piece of markup: one parse.
+  const queue = current.queue;
+  let end = current.next;
+  let size = 0;
+  while (end < queue.length && size < current.amount) size += queue[end++].length;
+  if (end > current.next) {
+    placeHtml(current.target, queue.slice(current.next, end).join(''), current.token);
+    current.placedChars += size;
   }
-  current.placed += placed;
+  current.next = end;
+  if (end === queue.length || end >= QUEUE_DROP_AT) {
+    queue.splice(0, end);
+    current.next = 0;
+  }
   if (current.target !== elements.preview) swapInIfReady();
   else restoreReadingPlace();
-  if (current.queue.length > 0) {
+  if (current.next < queue.length) {
     current.frame = requestAnimationFrame(placeSome);
     return;
   }
+  // Waiting for the worker: the next frame's length says nothing of this one.
+  current.lastFrame = 0;
   if (!current.workerDone) return;
   job = null;
   setBusy(false);
@@ -201,7 +247,8 @@ export function renderPreview(text, token, origin = null) {
   }
   const staged = heldIndex !== null && heldIndex > 0;
   job = {
-    token, text, queue: [], frame: 0, workerDone: false, screenNodes: [], placed: 0,
+    token, text, queue: [], next: 0, frame: 0, workerDone: false, screenNodes: [],
+    total: 0, amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? heldIndex : 0,
   };

@@ -3,9 +3,9 @@
 //
 // The page renders the screen itself (`screenBlocks`) and shows it while the
 // whole text is parsed; `renderInBatches` then posts the rest:
-// post({ keep, blocks, last }) — the whole render in batches; the first says
-//   how many screen blocks stand as they are (`keep`) and starts right after
-//   them. The kept screen blocks and all batches, joined, are exactly the
+// post({ keep, total, blocks, last }) — the whole render in batches; the
+//   first says how many screen blocks stand as they are (`keep`) and how many
+//   blocks the whole render has (`total`), and starts right after them. The kept screen blocks and all batches, joined, are exactly the
 //   whole text's render.
 import { markdownRenderer, parseIntoBlocks } from './render.js';
 
@@ -45,12 +45,12 @@ export function renderInBatches({ text, shown = [] }, post, renderer = markdownR
     batch.push(html);
     size += html.length;
     if (size >= limit && i + 1 < whole.count) {
-      post({ keep: first ? keep : undefined, blocks: batch, last: false });
+      post({ keep: first ? keep : undefined, total: first ? whole.count : undefined, blocks: batch, last: false });
       first = false;
       batch = [];
       size = 0;
       limit = BATCH_CHARS;
     }
   }
-  post({ keep: first ? keep : undefined, blocks: batch, last: true });
+  post({ keep: first ? keep : undefined, total: first ? whole.count : undefined, blocks: batch, last: true });
 }

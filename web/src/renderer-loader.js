@@ -31,7 +31,8 @@ export function loadedRenderer() {
 // Starts the load once the first frame is on screen, unless something asked
 // for it sooner: the second frame's callback comes only after the first
 // frame was handed to the screen, so compiling the renderer does not compete
-// with drawing it. A failure here is met again by the first render.
-export function loadRendererAfterFirstPaint() {
-  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => loadRenderer().catch(() => {}), 0)));
+// with drawing it. `then` follows a load that succeeded. A failure here is
+// met again by the first render.
+export function loadRendererAfterFirstPaint(then = () => {}) {
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => loadRenderer().then(then, () => {}), 0)));
 }
