@@ -55,6 +55,7 @@ const DOCUMENTS = [
   // GBK: two bytes a Chinese character, one a line break.
   ['10 MB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024],
   ['1 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024, true],
+  ['10 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024, true],
   ['10 MB TXT, read', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024, true],
 ];
 

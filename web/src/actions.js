@@ -1,7 +1,9 @@
 // Keeping the view in step with the editor, the two modes and the toolbar.
 import { hasHostBridge } from './bridge.js';
 import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
-import { cancelPreviewRender, previewShows, renderPreview } from './preview.js';
+import {
+  cancelPreviewRender, forgetPreviewSetAside, hidePreview, previewShows, renderPreview, showPreview,
+} from './preview.js';
 import {
   attachReadingPlaceHandlers, forgetReadingPlace, holdReadingPlace, rememberReadingPlace, restoreReadingPlace,
 } from './reading-place.js';
@@ -54,7 +56,8 @@ export function setMode(mode) {
   state.mode = mode;
   const reading = mode === 'read';
   elements.editor.root.hidden = reading;
-  elements.preview.hidden = !reading;
+  if (reading) showPreview();
+  else hidePreview();
   document.getElementById('toggle').textContent = reading ? '编辑' : '阅读';
   refreshView();
 }
@@ -63,6 +66,7 @@ export function setMode(mode) {
 export function newDocument() {
   state.path = '';
   forgetReadingPlace();
+  forgetPreviewSetAside();
   elements.editor.load('');
   setMode('edit');
   elements.editor.focus();
@@ -84,6 +88,7 @@ export async function openDocument() {
 function showOpenedDocument(document) {
   state.path = document.path;
   forgetReadingPlace();
+  forgetPreviewSetAside();
   elements.editor.load(document.text);
   setMode('read');
   if (document.undecodable > 0) elements.status.textContent = undecodableStatus(document.undecodable);

@@ -53,6 +53,35 @@ function setBusy(busy) {
   else elements.preview.removeAttribute('aria-busy');
 }
 
+// While the editor shows, a long preview's blocks wait outside the
+// document. Hidden, they would still cost WebKit time on every caret move
+// and every edit in the editor, though nothing of them is drawn: 7 ms more
+// a key at 1 MB, 165 ms more at 10 MB. A shorter preview stays in place,
+// hidden with its last content.
+const SET_ASIDE_ABOVE_BLOCKS = 2000;
+let setAside = null;
+
+export function hidePreview() {
+  const preview = elements.preview;
+  preview.hidden = true;
+  if (setAside || preview.childElementCount <= SET_ASIDE_ABOVE_BLOCKS) return;
+  // One node at a time: a range's extractContents takes time that grows
+  // with the square of the number of blocks in WebKit.
+  setAside = document.createDocumentFragment();
+  while (preview.firstChild) setAside.appendChild(preview.firstChild);
+}
+
+export function showPreview() {
+  if (setAside) elements.preview.append(setAside);
+  setAside = null;
+  elements.preview.hidden = false;
+}
+
+// Another document: what the preview held for the last one is of no use.
+export function forgetPreviewSetAside() {
+  setAside = null;
+}
+
 // Whether the preview shows, or is on its way to show, the render of
 // `source` (the same object) for the document at `path`.
 export function previewShows(source, path) {
@@ -228,6 +257,7 @@ function renderWhenLoaded(text, token, origin) {
 // what previewShows is later asked about.
 export function renderPreview(text, token, origin = null) {
   cancelPreviewRender();
+  setAside = null;
   showing = origin;
   if (!loadedRenderer()) {
     renderWhenLoaded(text, token, origin);

@@ -259,24 +259,45 @@ describe('editing', () => {
     expect(view.preview).toContain('<h1>Title</h1>');
   });
 
-  // [row, what happens between leaving read mode and coming back, rendered again]
+  // A preview of over 2,000 blocks waits outside the document while the
+  // editor shows; a shorter one stays hidden in place. Either comes back as
+  // it was.
+  const SHORT = '# Doc\n\n![a](a.png)';
+  const LONG = SHORT + '\n\n' + 'para\n\n'.repeat(3000);
+  // [row, document, what happens between leaving read mode and coming back, rendered again]
   const returns = [
-    ['no edit', async () => {}, false],
-    ['an edit', (page) => typeInEditor(page, ' more'), true],
+    ['no edit', SHORT, async () => {}, false],
+    ['an edit', SHORT, (page) => typeInEditor(page, ' more'), true],
+    ['no edit, a long preview', LONG, async () => {}, false],
+    ['an edit, a long preview', LONG, (page) => typeInEditor(page, ' more'), true],
   ];
-  test.each(returns)('back in read mode after %s', async (row, between, renderedAgain) => {
+  test.each(returns)('back in read mode after %s', async (row, text, between, renderedAgain) => {
     const page = await start();
     await page.click('#open');
-    await resolveNext(page, record('C:\\notes\\doc.md', '# Doc\n\n![a](a.png)'));
+    await resolveNext(page, record('C:\\notes\\doc.md', text));
     await page.waitForFunction(() => window.__host.calls.length === 2);
     await page.evaluate(() => { document.querySelector('#preview h1').dataset.old = 'yes'; });
     await page.click('#toggle');
+    const hiddenBlocks = await page.evaluate(() => document.getElementById('preview').childElementCount);
+    expect(hiddenBlocks === 0, row).toBe(text === LONG);
     await between(page);
     await page.click('#toggle');
     await settled(page);
     const old = await page.evaluate(() => document.querySelector('#preview h1').dataset.old);
     expect({ row, kept: old === 'yes', calls: (await calls(page)).length })
       .toEqual({ row, kept: !renderedAgain, calls: renderedAgain ? 3 : 2 });
+    const shown = await page.evaluate(() => {
+      const preview = document.getElementById('preview').cloneNode(true);
+      // What the image loader wrote is left out.
+      for (const image of preview.querySelectorAll('img')) {
+        for (const name of ['data-source-path', 'class', 'title']) image.removeAttribute(name);
+        image.setAttribute('src', 'a.png');
+      }
+      delete preview.querySelector('h1').dataset.old;
+      return preview.innerHTML;
+    });
+    const { editor } = await visibleState(page);
+    expect(shown === createMarkdownRenderer().render(editor), row).toBe(true);
   });
 
   test('every HTML tag shows as text in the preview', async () => {
