@@ -73,7 +73,10 @@ const PLACE_BATCHES = `
     channel.port1.onmessage = () => { t3 = performance.now(); };
     channel.port2.postMessage(0);
     requestAnimationFrame(() => {
-      rows.push({ blocks, insert: t1 - t0, layout: t2 - t1, update: t3 - t2, wait: performance.now() - t3 });
+      // The message may come only after this frame: then all of it counts as update.
+      const t4 = performance.now();
+      const handled = t3 || t4;
+      rows.push({ blocks, insert: t1 - t0, layout: t2 - t1, update: handled - t2, wait: t4 - handled });
       i += 1;
       if (i < batches.length) { step(); return; }
       preview.replaceChildren();
