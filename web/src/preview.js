@@ -26,7 +26,7 @@ const DIRECT_RENDER_CHARS = 48 * 1024;
 const FRAME_TARGET_MS = 40;
 const PLACE_FIRST_CHARS = 16 * 1024;
 const PLACE_LEAST_CHARS = 2 * 1024;
-const PLACE_GROWTH = 1.25;
+const PLACE_GROWTH = 1.5;
 // A render of more blocks than this ends with a walk that fills most of a
 // frame by itself; frames that short would then each add little and
 // stretch the render to twice its length or more. Such a render places at
@@ -200,7 +200,7 @@ function paceFrame(current, now) {
     current.amount = Math.max(PLACE_AT_LEAST_CHARS, current.placedChars * PLACE_AT_LEAST_SHARE);
   } else if (frameMs > FRAME_TARGET_MS) {
     current.amount = Math.max(PLACE_LEAST_CHARS, current.amount * (FRAME_TARGET_MS / frameMs));
-  } else if (frameMs > 0 && frameMs < FRAME_TARGET_MS * 0.75) {
+  } else if (frameMs > 0 && frameMs < FRAME_TARGET_MS * 0.8) {
     current.amount *= PLACE_GROWTH;
   }
 }
