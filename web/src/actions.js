@@ -66,9 +66,9 @@ export function setMode(mode) {
 export function newDocument() {
   state.path = '';
   forgetReadingPlace();
-  forgetPreviewSetAside();
   elements.editor.load('');
   setMode('edit');
+  forgetPreviewSetAside();
   elements.editor.focus();
 }
 

@@ -465,6 +465,18 @@ describe('open and save', () => {
     expect((await visibleState(page)).label).toBe('/home/ann/draft.md');
   });
 
+  test('new from read mode with a long preview: read mode then shows the empty document', async () => {
+    const page = await start();
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\long.md', 'para\n\n'.repeat(3000)));
+    await page.waitForFunction(() => document.getElementById('editor').hidden);
+    await page.click('#new');
+    expect(await visibleState(page)).toMatchObject({ editor: '', editorHidden: false, previewHidden: true, preview: '' });
+    await page.click('#toggle');
+    await settled(page);
+    expect(await visibleState(page)).toMatchObject({ previewHidden: false, preview: '' });
+  });
+
   test('new from read mode empties the editor and focuses it', async () => {
     const page = await start();
     await page.click('#open');
