@@ -4,10 +4,14 @@
 // layout and paint are inside). Median of QUILLMERE_KEYSTROKES keys (7) after
 // one key not counted, with the caret at the start and in the middle of:
 //   100 KB, 1 MB and 10 MB of Markdown, and 10 MB (as GBK) of Chinese prose,
-// and of an empty editor, which gives the floor of the machine at the time.
+// and of an empty editor, which gives the floor of the machine at the time;
+// then 1 MB and 10 MB of Markdown and the 10 MB prose again, typed into after
+// their preview was complete.
 // The text is put in the editor through its `value`, as a script would, so
-// the figure is the editor's alone. Prints a table; the goal is ≤ 20 ms at
-// every size. It checks nothing: figures only.
+// the figure is the editor's alone, and in the last rows what a rendered
+// preview adds to it. QUILLMERE_BENCH_ONLY: a comma-separated list of parts
+// of the labels to run. Prints a table; the goal is ≤ 20 ms at every size.
+// It checks nothing: figures only.
 
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
@@ -45,7 +49,7 @@ const PROSE_UNIT = PROSE_SENTENCES.join('').repeat(6) + '\n\n';
 
 // [label, unit, bytes of one unit as stored, target bytes, read first]; read
 // first: the document is shown in read mode until its preview is complete,
-// then typed into, with the preview kept behind the editor.
+// then typed into back in the editor, as after opening it.
 const DOCUMENTS = [
   // The same key in an empty editor: the floor of this machine at this moment.
   ['empty', '', 1, 0],

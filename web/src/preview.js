@@ -55,9 +55,9 @@ function setBusy(busy) {
 
 // While the editor shows, a long preview's blocks wait outside the
 // document. Hidden, they would still cost WebKit time on every caret move
-// and every edit in the editor, though nothing of them is drawn: 7 ms more
-// a key at 1 MB, 165 ms more at 10 MB. A shorter preview stays in place,
-// hidden with its last content.
+// and every edit in the editor, though nothing of them is drawn: 8–14 ms
+// more a key at 1 MB, 165–190 ms at 10 MB. A shorter preview stays in
+// place, hidden with its last content.
 const SET_ASIDE_ABOVE_BLOCKS = 2000;
 let setAside = null;
 

@@ -5,7 +5,8 @@
 // whole text is parsed; `renderInBatches` then posts the rest:
 // post({ keep, total, blocks, last }) — the whole render in batches; the
 //   first says how many screen blocks stand as they are (`keep`) and how many
-//   blocks the whole render has (`total`), and starts right after them. The kept screen blocks and all batches, joined, are exactly the
+//   blocks the whole render has (`total`), and starts right after the kept
+//   ones. The kept screen blocks and all batches, joined, are exactly the
 //   whole text's render.
 import { markdownRenderer, parseIntoBlocks } from './render.js';
 
