@@ -24,6 +24,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS quillmere_json)
 
 add_subdirectory(src/core)
 add_subdirectory(src/encoding)
+add_subdirectory(src/system)
 add_subdirectory(src/documents)
 
 # The command handler and access control, without the bridge and the shell.
@@ -67,8 +68,6 @@ add_library(quillmere_shell_rules STATIC
   ${quillmere_app_source}/window_icon.cc
   ${quillmere_app_generated}/bridge_script_text.cc)
 target_link_libraries(quillmere_shell_rules PUBLIC quillmere_commands PRIVATE quillmere_encoding)
-add_library(quillmere_platform STATIC ${CMAKE_SOURCE_DIR}/src/platform/save_name.cc)
-target_link_libraries(quillmere_platform PUBLIC quillmere_core)
 
 # The product's identity: version resource, manifest and icon.
 add_subdirectory(src/platform/windows)

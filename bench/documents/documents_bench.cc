@@ -37,17 +37,18 @@ double best_ms(int runs, const std::function<void()>& work) {
   return best;
 }
 
-class AnsweringDialogs : public quillmere::FileDialogs {
+class AnsweringDialogs : public quillmere::system::FileDialogs {
  public:
   explicit AnsweringDialogs(std::string path) : path_(std::move(path)) {}
-  quillmere::Result<std::optional<std::string>> pick_file(const quillmere::FileFilter&) override {
+  quillmere::Result<std::optional<std::string>> pick_file(
+      const quillmere::system::FileFilter&) override {
     return std::optional<std::string>(path_);
   }
-  quillmere::Result<std::optional<std::string>> save_file(const quillmere::FileFilter&,
+  quillmere::Result<std::optional<std::string>> save_file(const quillmere::system::FileFilter&,
                                                           std::string_view) override {
     return std::optional<std::string>(path_);
   }
-  size_t ask(const quillmere::Question& question) override { return question.cancel; }
+  size_t ask(const quillmere::system::Question& question) override { return question.cancel; }
 
  private:
   std::string path_;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "documents/commands.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace {
 
-using quillmere::FileDialogs;
-using quillmere::FileFilter;
 using quillmere::Result;
+using quillmere::system::FileDialogs;
+using quillmere::system::FileFilter;
 
 // Answers every dialog with one fixed path, as a user who picks it would.
 class FixedChoice : public FileDialogs {
@@ -33,7 +33,7 @@ class FixedChoice : public FileDialogs {
   Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
     return std::optional<std::string>(path_);
   }
-  size_t ask(const quillmere::Question& question) override { return question.cancel; }
+  size_t ask(const quillmere::system::Question& question) override { return question.cancel; }
 
  private:
   std::string path_;

@@ -231,11 +231,11 @@ int main(int argc, char** argv) {
 
   using Opened = Result<std::optional<quillmere::documents::DocumentRecord>>;
   app::DocumentCommands commands;
-  commands.open_document = [](quillmere::FileDialogs&) -> Opened {
+  commands.open_document = [](quillmere::system::FileDialogs&) -> Opened {
     return quillmere::fail("not in this benchmark");
   };
-  commands.save_document = [](quillmere::FileDialogs&, const std::optional<std::string>& path,
-                              std::string text) -> Opened {
+  commands.save_document = [](quillmere::system::FileDialogs&,
+                              const std::optional<std::string>& path, std::string text) -> Opened {
     return std::optional(quillmere::documents::DocumentRecord{path.value_or("/x.md"),
                                                               std::move(text), "UTF-8"});
   };

@@ -74,7 +74,7 @@ std::string encode_envelope(Answer answer, std::string_view id) {
   return out;
 }
 
-Bridge::Bridge(const AccessControl& access, FileDialogs& dialogs, ServiceCommands& services,
+Bridge::Bridge(const AccessControl& access, system::FileDialogs& dialogs, ServiceCommands& services,
                DocumentCommands commands)
     : access_(access), dialogs_(dialogs), services_(services), commands_(std::move(commands)) {}
 

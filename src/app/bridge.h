@@ -19,7 +19,7 @@
 #include "app/access_control.h"
 #include "app/command_handler.h"
 #include "core/result.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::app {
 
@@ -75,7 +75,7 @@ class Bridge {
  public:
   using Reply = std::function<void(Answer)>;
 
-  Bridge(const AccessControl& access, FileDialogs& dialogs, ServiceCommands& services,
+  Bridge(const AccessControl& access, system::FileDialogs& dialogs, ServiceCommands& services,
          DocumentCommands commands);
 
   // Answers `call` through `reply`, now or, while another call runs, after
@@ -92,7 +92,7 @@ class Bridge {
   };
 
   const AccessControl& access_;
-  FileDialogs& dialogs_;
+  system::FileDialogs& dialogs_;
   ServiceCommands& services_;
   DocumentCommands commands_;
   bool running_ = false;

@@ -81,12 +81,13 @@ Answer encode(const Result<std::optional<documents::DocumentRecord>>& outcome,
   return answer;
 }
 
-Answer run_open_document(const json&, FileDialogs& dialogs, const DocumentCommands& commands) {
+Answer run_open_document(const json&, system::FileDialogs& dialogs,
+                         const DocumentCommands& commands) {
   return encode(commands.open_document(dialogs));
 }
 
-Answer run_save_document(const json& args, FileDialogs& dialogs, const DocumentCommands& commands,
-                         bool text_sent_as_bytes) {
+Answer run_save_document(const json& args, system::FileDialogs& dialogs,
+                         const DocumentCommands& commands, bool text_sent_as_bytes) {
   constexpr std::string_view name = "save_document";
   Taken<std::optional<std::string>> path = optional_string(args, name, "path");
   if (!path) return reject_with(path.error());
@@ -118,7 +119,7 @@ Answer run_take_launch_document(const DocumentCommands& commands) {
   return encode(commands.take_launch_document());
 }
 
-Answer run_ask_save_changes(const json& args, FileDialogs& dialogs) {
+Answer run_ask_save_changes(const json& args, system::FileDialogs& dialogs) {
   Taken<std::optional<std::string>> path = optional_string(args, "ask_save_changes", "path");
   if (!path) return reject_with(path.error());
   static constexpr const char* kAnswers[] = {"save", "discard", "cancel"};
@@ -133,21 +134,21 @@ Answer run_reload_document(const DocumentCommands& commands) {
 
 }  // namespace
 
-Question save_changes_question(const std::optional<std::string>& path) {
+system::Question save_changes_question(const std::optional<std::string>& path) {
   std::string name = "未命名";
   if (path && !path->empty()) name = path->substr(path->find_last_of("/\\") + 1);
-  return Question{"是否保存对“" + name + "”的更改？", {"保存", "不保存", "取消"}, 2};
+  return system::Question{"是否保存对“" + name + "”的更改？", {"保存", "不保存", "取消"}, 2};
 }
 
 DocumentCommands DocumentCommands::from_document_module(std::optional<std::string> launch_path) {
   DocumentCommands commands;
   auto chosen = std::make_shared<documents::ChosenDocuments>();
   commands.chosen = chosen;
-  commands.open_document = [chosen](FileDialogs& dialogs) {
+  commands.open_document = [chosen](system::FileDialogs& dialogs) {
     return documents::open_document(dialogs, *chosen);
   };
-  commands.save_document = [chosen](FileDialogs& dialogs, const std::optional<std::string>& path,
-                                    std::string text) {
+  commands.save_document = [chosen](system::FileDialogs& dialogs,
+                                    const std::optional<std::string>& path, std::string text) {
     return documents::save_document(dialogs, *chosen, path, std::move(text));
   };
   commands.read_image_data = [chosen](const std::string& path) {
@@ -157,8 +158,8 @@ DocumentCommands DocumentCommands::from_document_module(std::optional<std::strin
   return commands;
 }
 
-std::optional<Answer> handle_command(std::string_view name, const json& args, FileDialogs& dialogs,
-                                     const DocumentCommands& commands,
+std::optional<Answer> handle_command(std::string_view name, const json& args,
+                                     system::FileDialogs& dialogs, const DocumentCommands& commands,
                                      const std::vector<std::string>& sent_as_bytes) noexcept {
   enum class Command {
     open_document,

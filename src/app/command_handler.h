@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "documents/chosen_documents.h"
 #include "documents/document_record.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::app {
 
@@ -32,9 +32,10 @@ struct Answer {
 
 // The command bodies the handler runs; by default the document module's.
 struct DocumentCommands {
-  std::function<Result<std::optional<documents::DocumentRecord>>(FileDialogs&)> open_document;
+  std::function<Result<std::optional<documents::DocumentRecord>>(system::FileDialogs&)>
+      open_document;
   std::function<Result<std::optional<documents::DocumentRecord>>(
-      FileDialogs&, const std::optional<std::string>&, std::string)>
+      system::FileDialogs&, const std::optional<std::string>&, std::string)>
       save_document;
   std::function<Result<std::string>(const std::string&)> read_image_data;
   // Set by the platform, which owns the desktop's handlers; without it the
@@ -61,7 +62,7 @@ struct DocumentCommands {
 
 // The question asked before New or Open drops unsaved text, and the
 // answers it gives to the page ("save", "discard", "cancel").
-Question save_changes_question(const std::optional<std::string>& path);
+system::Question save_changes_question(const std::optional<std::string>& path);
 
 // Handles one call. Nothing when `name` is not an application command (the
 // bridge then answers not-found); otherwise the answer, already encoded.
@@ -69,7 +70,7 @@ Question save_changes_question(const std::optional<std::string>& path);
 // `sent_as_bytes` names the members of `args` the page sent as bytes; an
 // answer that repeats one of them unchanged leaves it out (Answer::echoed).
 std::optional<Answer> handle_command(std::string_view name, const nlohmann::json& args,
-                                     FileDialogs& dialogs, const DocumentCommands& commands,
+                                     system::FileDialogs& dialogs, const DocumentCommands& commands,
                                      const std::vector<std::string>& sent_as_bytes = {}) noexcept;
 
 // The bridge's own messages; each names the command.

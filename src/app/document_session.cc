@@ -342,7 +342,7 @@ DocumentCommands DocumentSession::wrap(DocumentCommands commands) {
     }
     return outcome;
   };
-  commands.open_document = [open = commands.open_document, remember](FileDialogs& dialogs) {
+  commands.open_document = [open = commands.open_document, remember](system::FileDialogs& dialogs) {
     return remember(open(dialogs));
   };
   if (commands.take_launch_document) {
@@ -350,12 +350,13 @@ DocumentCommands DocumentSession::wrap(DocumentCommands commands) {
       return remember(take());
     };
   }
-  commands.save_document = [this, save = commands.save_document](
-                               FileDialogs& dialogs, const std::optional<std::string>& path,
-                               std::string text) -> Result<std::optional<documents::DocumentRecord>> {
+  commands.save_document =
+      [this, save = commands.save_document](
+          system::FileDialogs& dialogs, const std::optional<std::string>& path,
+          std::string text) -> Result<std::optional<documents::DocumentRecord>> {
     if (path && path == path_ && disk_change() == documents::DiskChange::changed) {
       std::string name = path->substr(path->find_last_of("/\\") + 1);
-      Question question{"“" + name + "”已被其他程序修改", {"覆盖", "取消"}, 1};
+      system::Question question{"“" + name + "”已被其他程序修改", {"覆盖", "取消"}, 1};
       if (dialogs.ask(question) != 0) return fail(kChangedOnDiskRefusal);
     }
     Result<std::optional<documents::DocumentRecord>> outcome = save(dialogs, path, std::move(text));

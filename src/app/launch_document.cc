@@ -9,17 +9,18 @@ namespace quillmere::app {
 namespace {
 
 // The command line in the Open dialog's place: it "picks" the one file.
-class ChosenAtLaunch : public FileDialogs {
+class ChosenAtLaunch : public system::FileDialogs {
  public:
   explicit ChosenAtLaunch(std::string path) : path_(std::move(path)) {}
 
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
     return std::optional<std::string>(path_);
   }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                               std::string_view) override {
     return std::optional<std::string>();
   }
-  size_t ask(const Question& question) override { return question.cancel; }
+  size_t ask(const system::Question& question) override { return question.cancel; }
 
  private:
   std::string path_;

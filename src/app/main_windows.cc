@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/run_application.h"
-#include "documents/path_text.h"
+#include "system/path_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
     std::wstring_view units(argv[i]);
-    arguments.push_back(quillmere::documents::path_text_from_utf16(
+    arguments.push_back(quillmere::system::path_text_from_utf16(
         std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size())));
   }
   std::vector<char*> pointers;

@@ -12,8 +12,8 @@
 #endif
 #include "app/startup_context.h"
 #ifdef _WIN32
-#include "documents/path_text.h"
 #include "platform/webview2/shell.h"
+#include "system/path_text.h"
 #else
 #include "platform/gtk/shell.h"
 #endif
@@ -65,8 +65,9 @@ std::optional<std::string> launch_path(const std::optional<std::string>& file) {
   if (error) return file;
 #ifdef _WIN32
   const std::wstring& folder = here.native();
-  return absolute_path(*file, documents::path_text_from_utf16(std::u16string_view(
-                                  reinterpret_cast<const char16_t*>(folder.data()), folder.size())));
+  return absolute_path(*file,
+                       system::path_text_from_utf16(std::u16string_view(
+                           reinterpret_cast<const char16_t*>(folder.data()), folder.size())));
 #else
   return absolute_path(*file, here.native());
 #endif

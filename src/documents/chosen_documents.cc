@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "documents/path_rules.h"
-#include "documents/path_text.h"
+#include "system/path_text.h"
 
 namespace quillmere::documents {
 namespace {
@@ -38,7 +38,7 @@ std::string_view folder_of(std::string_view path) {
 }  // namespace
 
 std::string ChosenDocuments::add(std::string path) {
-  std::string text = path_text_from_bytes(path);
+  std::string text = system::path_text_from_bytes(path);
   paths_.insert_or_assign(text, std::move(path));
   return text;
 }

@@ -10,20 +10,20 @@ namespace {
 
 // The dialogs, remembering the path the user picked in them; a Save dialog
 // may suggest another name than the command's.
-class RememberingDialogs : public FileDialogs {
+class RememberingDialogs : public system::FileDialogs {
  public:
-  explicit RememberingDialogs(FileDialogs& dialogs, std::string suggested_name = {})
+  explicit RememberingDialogs(system::FileDialogs& dialogs, std::string suggested_name = {})
       : dialogs_(dialogs), suggested_name_(std::move(suggested_name)) {}
 
-  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter& filter) override {
     return remember(dialogs_.pick_file(filter));
   }
-  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+  Result<std::optional<std::string>> save_file(const system::FileFilter& filter,
                                                std::string_view suggested_name) override {
     if (!suggested_name_.empty()) suggested_name = suggested_name_;
     return remember(dialogs_.save_file(filter, suggested_name));
   }
-  size_t ask(const Question& question) override { return dialogs_.ask(question); }
+  size_t ask(const system::Question& question) override { return dialogs_.ask(question); }
 
   const std::optional<std::string>& picked() const { return picked_; }
 
@@ -33,7 +33,7 @@ class RememberingDialogs : public FileDialogs {
     return answer;
   }
 
-  FileDialogs& dialogs_;
+  system::FileDialogs& dialogs_;
   std::string suggested_name_;
   std::optional<std::string> picked_;
 };
@@ -51,31 +51,33 @@ Result<std::optional<DocumentRecord>> held(Result<std::optional<DocumentRecord>>
 
 }  // namespace
 
-Result<std::optional<DocumentRecord>> open_document(FileDialogs& dialogs) {
-  return open_document_with(dialogs, host_file_system());
+Result<std::optional<DocumentRecord>> open_document(system::FileDialogs& dialogs) {
+  return open_document_with(dialogs, system::host_file_system());
 }
 
-Result<std::optional<DocumentRecord>> save_document(FileDialogs& dialogs,
+Result<std::optional<DocumentRecord>> save_document(system::FileDialogs& dialogs,
                                                     const std::optional<std::string>& path,
                                                     std::string text) {
-  return save_document_with(dialogs, path, std::move(text), host_file_system(),
+  return save_document_with(dialogs, path, std::move(text), system::host_file_system(),
                             random_temporary_names());
 }
 
 Result<std::string> read_image_data(const std::string& path) {
-  return read_image_data_with(path, host_file_system());
+  return read_image_data_with(path, system::host_file_system());
 }
 
 Status open_document_link(const std::string& path, const HandToDesktop& hand_over) {
-  return open_document_link_with(path, host_file_system(), hand_over);
+  return open_document_link_with(path, system::host_file_system(), hand_over);
 }
 
-Result<std::optional<DocumentRecord>> open_document(FileDialogs& dialogs, ChosenDocuments& chosen) {
+Result<std::optional<DocumentRecord>> open_document(system::FileDialogs& dialogs,
+                                                    ChosenDocuments& chosen) {
   RememberingDialogs remembering(dialogs);
   return held(open_document(remembering), remembering, chosen);
 }
 
-Result<std::optional<DocumentRecord>> save_document(FileDialogs& dialogs, ChosenDocuments& chosen,
+Result<std::optional<DocumentRecord>> save_document(system::FileDialogs& dialogs,
+                                                    ChosenDocuments& chosen,
                                                     const std::optional<std::string>& path,
                                                     std::string text) {
   if (path) {

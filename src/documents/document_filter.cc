@@ -2,6 +2,8 @@
 
 namespace quillmere::documents {
 
-FileFilter document_filter() { return FileFilter{"Markdown/TXT", {"md", "markdown", "txt"}}; }
+system::FileFilter document_filter() {
+  return system::FileFilter{"Markdown/TXT", {"md", "markdown", "txt"}};
+}
 
 }  // namespace quillmere::documents

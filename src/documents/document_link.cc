@@ -1,16 +1,16 @@
 #include "documents/document_link.h"
 
-#include "documents/io_failure.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
+#include "system/io_failure.h"
 
 namespace quillmere::documents {
 
-Status open_document_link_with(const std::string& path, FileSystem& file_system,
+Status open_document_link_with(const std::string& path, system::FileSystem& file_system,
                                const HandToDesktop& hand_over) {
   if (Status accepted = check_document_path(path); !accepted) return accepted;
-  FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(io_failure_text(error));
+  system::FileStatus status;
+  if (int error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
   if (!status.is_regular) return fail(kNotRegularFile);
   return hand_over(path);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "documents/file_system.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents {
 
@@ -17,7 +17,7 @@ using HandToDesktop = std::function<Status(const std::string& path)>;
 // names an existing regular file (after links). Otherwise nothing is handed
 // over and the answer is kUnsupportedDocumentPath, kNotRegularFile or the
 // I/O failure text of the status query.
-Status open_document_link_with(const std::string& path, FileSystem& file_system,
+Status open_document_link_with(const std::string& path, system::FileSystem& file_system,
                                const HandToDesktop& hand_over);
 
 }  // namespace quillmere::documents

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "documents/base64.h"
-#include "documents/io_failure.h"
 #include "documents/messages.h"
 #include "documents/utf8.h"
 #include "documents/whole_file.h"
+#include "system/io_failure.h"
 
 namespace quillmere::documents {
 namespace {
@@ -50,22 +50,22 @@ std::optional<std::string_view> image_media_type(std::string_view path, PathFlav
   return std::nullopt;
 }
 
-Result<std::string> read_image_data_with(const std::string& path, FileSystem& file_system) {
+Result<std::string> read_image_data_with(const std::string& path, system::FileSystem& file_system) {
   if (!is_absolute_path(path)) return fail(kImagePathNotAbsolute);
   std::optional<std::string_view> media_type = image_media_type(path);
   if (!media_type) return fail(kUnsupportedImageType);
 
-  FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(io_failure_text(error));
+  system::FileStatus status;
+  if (int error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
   if (status.size > kImageSizeLimit) return fail(kImageTooLarge);
 
   std::string bytes;
   WholeFile read = read_whole_file(file_system, path, kImageSizeLimit, &bytes,
                                    /*real_files_only=*/true);
-  if (read.error) return fail(io_failure_text(read.error));
+  if (read.error) return fail(system::io_failure_text(read.error));
   // A FIFO or device would block or never end; the page only needs to know
   // that the picture cannot be read.
-  if (read.not_regular) return fail(io_failure_text(EINVAL));
+  if (read.not_regular) return fail(system::io_failure_text(EINVAL));
   // The file grew past the limit after its size was taken.
   if (read.over_limit) return fail(kImageTooLarge);
   if (read.not_real || !has_image_signature(bytes, *media_type)) return fail(kNotAnImage);

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "documents/file_system.h"
 #include "documents/path_rules.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents {
 
@@ -28,6 +28,6 @@ bool has_image_signature(std::string_view bytes, std::string_view media_type);
 // Fails with kImagePathNotAbsolute or kUnsupportedImageType before touching
 // any file, with kImageTooLarge for a file over the limit (never read past
 // the limit), or with the I/O failure text of the size query or the read.
-Result<std::string> read_image_data_with(const std::string& path, FileSystem& file_system);
+Result<std::string> read_image_data_with(const std::string& path, system::FileSystem& file_system);
 
 }  // namespace quillmere::documents

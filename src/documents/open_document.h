@@ -6,8 +6,8 @@
 
 #include "core/result.h"
 #include "documents/document_record.h"
-#include "documents/file_system.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents {
 
@@ -20,7 +20,7 @@ inline constexpr std::uint64_t kDocumentSizeLimit = 256 * 1024 * 1024;
 // cancelled; the dialog's failure, kUnsupportedDocumentPath (the file is not
 // read), kNotRegularFile for a FIFO, socket or device, kDocumentTooLarge
 // (never read past the limit), or the I/O failure text of the read.
-Result<std::optional<DocumentRecord>> open_document_with(FileDialogs& dialogs,
-                                                         FileSystem& file_system);
+Result<std::optional<DocumentRecord>> open_document_with(system::FileDialogs& dialogs,
+                                                         system::FileSystem& file_system);
 
 }  // namespace quillmere::documents

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "documents/document_filter.h"
-#include "documents/io_failure.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
-#include "documents/path_text.h"
+#include "system/io_failure.h"
+#include "system/path_text.h"
 
 namespace quillmere::documents {
 namespace {
@@ -27,10 +27,10 @@ std::string join(const std::string& folder, std::string_view name) {
 // The file a save replaces: `path` itself, or the end of its chain of
 // symbolic links, so that the link stays a link. A path that cannot be
 // examined is taken as it is; creating the temporary file reports why.
-int resolve_links(FileSystem& file_system, const std::string& path, std::string* resolved) {
+int resolve_links(system::FileSystem& file_system, const std::string& path, std::string* resolved) {
   std::string current = path;
   for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
-    FileStatus status;
+    system::FileStatus status;
     if (file_system.status_of_link(current, &status) != 0 || !status.is_link) {
       *resolved = std::move(current);
       return 0;
@@ -50,7 +50,7 @@ int resolve_links(FileSystem& file_system, const std::string& path, std::string*
 // An open temporary file that is removed unless it is kept.
 class TemporaryFile {
  public:
-  TemporaryFile(FileSystem& file_system, std::string path, FileHandle file)
+  TemporaryFile(system::FileSystem& file_system, std::string path, system::FileHandle file)
       : file_system_(file_system), path_(std::move(path)), file_(file) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -61,7 +61,7 @@ class TemporaryFile {
   }
 
   const std::string& path() const { return path_; }
-  FileHandle file() const { return file_; }
+  system::FileHandle file() const { return file_; }
 
   // Puts the file in place of `target`; see FileSystem::replace_with.
   int replace(const std::string& target) {
@@ -73,36 +73,38 @@ class TemporaryFile {
   }
 
  private:
-  FileSystem& file_system_;
+  system::FileSystem& file_system_;
   std::string path_;
-  FileHandle file_;
+  system::FileHandle file_;
   bool open_ = true;
   bool kept_ = false;
 };
 
 // Creates a new temporary file in `folder` under a freshly drawn name.
-Result<std::unique_ptr<TemporaryFile>> create_temporary_file(FileSystem& file_system,
+Result<std::unique_ptr<TemporaryFile>> create_temporary_file(system::FileSystem& file_system,
                                                              TemporaryNameSource& names,
                                                              const std::string& folder,
                                                              unsigned permissions) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string path = join(folder, names.draw());
-    FileHandle file;
+    system::FileHandle file;
     int error = file_system.create_new(path, permissions, &file);
     if (error == 0) return std::make_unique<TemporaryFile>(file_system, std::move(path), file);
-    if (!is_name_taken(error)) return fail(at_path(io_failure_text(error), path));
+    if (!system::is_name_taken(error))
+      return fail(system::at_path(system::io_failure_text(error), path));
   }
-  return fail(at_path(kTooManyTemporaryFiles, folder));
+  return fail(system::at_path(kTooManyTemporaryFiles, folder));
 }
 
 // Writes all of `bytes`, repeating short writes.
-Status write_all(FileSystem& file_system, const TemporaryFile& temporary, std::string_view bytes) {
+Status write_all(system::FileSystem& file_system, const TemporaryFile& temporary,
+                 std::string_view bytes) {
   while (!bytes.empty()) {
     std::size_t written = 0;
     if (int error = file_system.write(temporary.file(), bytes.data(), bytes.size(), &written)) {
-      return fail(at_path(io_failure_text(error), temporary.path()));
+      return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
-    if (written == 0) return fail(at_path(kFailedToWriteWholeBuffer, temporary.path()));
+    if (written == 0) return fail(system::at_path(kFailedToWriteWholeBuffer, temporary.path()));
     bytes.remove_prefix(written);
   }
   return ok();
@@ -110,10 +112,10 @@ Status write_all(FileSystem& file_system, const TemporaryFile& temporary, std::s
 
 }  // namespace
 
-Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
+Result<std::optional<DocumentRecord>> save_document_with(system::FileDialogs& dialogs,
                                                          const std::optional<std::string>& path,
                                                          std::string text,
-                                                         FileSystem& file_system,
+                                                         system::FileSystem& file_system,
                                                          TemporaryNameSource& names) {
   std::string target;
   if (path) {
@@ -131,15 +133,16 @@ Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
 
   std::string replaced;
   if (int error = resolve_links(file_system, target, &replaced)) {
-    return fail(io_failure_text(error));
+    return fail(system::io_failure_text(error));
   }
   std::optional<std::string> folder = parent_folder(replaced);
   if (!folder) return fail(kNoParentFolder);
 
-  FileStatus existing;
+  system::FileStatus existing;
   bool replaces_file = file_system.status(replaced, &existing) == 0 && existing.is_regular;
   if (replaces_file) {
-    if (int error = file_system.check_writable(replaced)) return fail(io_failure_text(error));
+    if (int error = file_system.check_writable(replaced))
+      return fail(system::io_failure_text(error));
   }
 
   // A replacement starts private and takes the old file's rights before any
@@ -152,36 +155,36 @@ Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
   if (replaces_file) {
     int error = file_system.set_owner(temporary.file(), existing.owner, existing.group);
     if (error != 0 && error != EPERM) {
-      return fail(at_path(io_failure_text(error), temporary.path()));
+      return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
     if (int error = file_system.set_permissions(temporary.file(), existing.permissions)) {
-      return fail(at_path(io_failure_text(error), temporary.path()));
+      return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
   }
 
   if (Status written = write_all(file_system, temporary, text); !written) {
     return fail(written.error());
   }
-  if (int error = file_system.sync(temporary.file())) return fail(io_failure_text(error));
-  if (int error = temporary.replace(replaced)) return fail(io_failure_text(error));
+  if (int error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
+  if (int error = temporary.replace(replaced)) return fail(system::io_failure_text(error));
   // The document is in place; a folder that cannot be flushed does not undo
   // that, so the answer stays a success.
   file_system.sync_folder(*folder);
 
   return std::optional<DocumentRecord>(
-      DocumentRecord{path_text_from_bytes(target), std::move(text), "UTF-8"});
+      DocumentRecord{system::path_text_from_bytes(target), std::move(text), "UTF-8"});
 }
 
 Status write_private_file(const std::string& folder, const std::string& target,
-                          std::string_view bytes, FileSystem& file_system,
+                          std::string_view bytes, system::FileSystem& file_system,
                           TemporaryNameSource& names) {
   Result<std::unique_ptr<TemporaryFile>> created =
       create_temporary_file(file_system, names, folder, 0600);
   if (!created) return fail(std::move(created).error());
   TemporaryFile& temporary = *created.value();
   if (Status written = write_all(file_system, temporary, bytes); !written) return written;
-  if (int error = file_system.sync(temporary.file())) return fail(io_failure_text(error));
-  if (int error = temporary.replace(target)) return fail(io_failure_text(error));
+  if (int error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
+  if (int error = temporary.replace(target)) return fail(system::io_failure_text(error));
   file_system.sync_folder(folder);
   return ok();
 }

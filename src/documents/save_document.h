@@ -16,9 +16,9 @@
 
 #include "core/result.h"
 #include "documents/document_record.h"
-#include "documents/file_system.h"
 #include "documents/temporary_name.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents {
 
@@ -29,10 +29,10 @@ inline constexpr int kTemporaryNameAttempts = 65536;
 inline constexpr char kSuggestedDocumentName[] = "untitled.md";
 
 // save_document() on a given file system and source of temporary names.
-Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
+Result<std::optional<DocumentRecord>> save_document_with(system::FileDialogs& dialogs,
                                                          const std::optional<std::string>& path,
                                                          std::string text,
-                                                         FileSystem& file_system,
+                                                         system::FileSystem& file_system,
                                                          TemporaryNameSource& names);
 
 // Puts `bytes` in place of `target`, a file in `folder`, by the same
@@ -40,7 +40,7 @@ Result<std::optional<DocumentRecord>> save_document_with(FileDialogs& dialogs,
 // new one, never a part. The file is private to the user (0600); no
 // symbolic link is followed.
 Status write_private_file(const std::string& folder, const std::string& target,
-                          std::string_view bytes, FileSystem& file_system,
+                          std::string_view bytes, system::FileSystem& file_system,
                           TemporaryNameSource& names);
 
 }  // namespace quillmere::documents

@@ -6,18 +6,20 @@ namespace quillmere::documents {
 
 namespace {
 
-bool is_special(const FileStatus& status) { return !status.is_regular && !status.is_folder; }
+bool is_special(const system::FileStatus& status) {
+  return !status.is_regular && !status.is_folder;
+}
 
 }  // namespace
 
-WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
-                          std::string* bytes, bool real_files_only) {
+WholeFile read_whole_file(system::FileSystem& file_system, const std::string& path,
+                          std::size_t limit, std::string* bytes, bool real_files_only) {
   WholeFile outcome;
   bytes->clear();
-  FileHandle file;
+  system::FileHandle file;
   if (int error = file_system.open_for_reading(path, &file)) {
     // A socket cannot be opened at all; say what it is rather than why.
-    FileStatus status;
+    system::FileStatus status;
     if (file_system.status(path, &status) == 0 && is_special(status)) {
       outcome.not_regular = true;
     } else {
@@ -26,7 +28,7 @@ WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std:
     return outcome;
   }
 
-  FileStatus status;
+  system::FileStatus status;
   if (int error = file_system.status_of_open(file, &status)) {
     file_system.close(file);
     outcome.error = error;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "documents/file_system.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents {
 
@@ -26,7 +26,7 @@ struct WholeFile {
 // is read like a file and fails with the system's error. With
 // `real_files_only`, an empty file and a file on a pseudo file system
 // (FileStatus::is_pseudo) are refused before any read.
-WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std::size_t limit,
-                          std::string* bytes, bool real_files_only = false);
+WholeFile read_whole_file(system::FileSystem& file_system, const std::string& path,
+                          std::size_t limit, std::string* bytes, bool real_files_only = false);
 
 }  // namespace quillmere::documents

@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 
-namespace quillmere {
+namespace quillmere::system {
 
 // One file-type entry of a dialog. The first extension is the default one: a
 // name typed without an extension is completed with it. Extensions match in
@@ -49,4 +49,4 @@ class FileDialogs {
   virtual size_t ask(const Question& question) { return question.cancel; }
 };
 
-}  // namespace quillmere
+}  // namespace quillmere::system

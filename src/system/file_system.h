@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quillmere::documents {
+namespace quillmere::system {
 
 using FileHandle = std::intptr_t;
 
@@ -90,4 +90,4 @@ class FileSystem {
 // The host's file system. Lives for the whole process.
 FileSystem& host_file_system();
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

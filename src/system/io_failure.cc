@@ -1,8 +1,8 @@
-#include "documents/io_failure.h"
+#include "system/io_failure.h"
 
-#include "documents/system_message.h"
+#include "system/system_message.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 
 std::string io_failure_text(int error_code) {
   std::string text = system_message(error_code);
@@ -27,4 +27,4 @@ std::string at_path(std::string_view message, std::string_view path) {
   return std::string(message) + " at path " + quoted_path(path);
 }
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmere::documents {
+namespace quillmere::system {
 
 // The system's message for `error_code` (trailing white space removed),
 // then " (os error N)": "No such file or directory (os error 2)".
@@ -18,4 +18,4 @@ std::string quoted_path(std::string_view path);
 // temporary file name it.
 std::string at_path(std::string_view message, std::string_view path);
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

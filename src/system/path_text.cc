@@ -1,8 +1,8 @@
-#include "documents/path_text.h"
+#include "system/path_text.h"
 
-#include "documents/utf8.h"
+#include "encoding/utf8.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 namespace {
 
 void append_utf8(std::string& out, char32_t code_point) {
@@ -48,7 +48,7 @@ std::string path_text_from_utf16(std::u16string_view units) {
 }
 
 std::u16string path_units_from_text(std::string_view text) {
-  std::string valid = repair_utf8(text);
+  std::string valid = encoding::decode_utf8(text).text;
   std::u16string units;
   units.reserve(valid.size());
   for (size_t i = 0; i < valid.size();) {
@@ -73,6 +73,8 @@ std::u16string path_units_from_text(std::string_view text) {
   return units;
 }
 
-std::string path_text_from_bytes(std::string_view bytes) { return repair_utf8(bytes); }
+std::string path_text_from_bytes(std::string_view bytes) {
+  return encoding::decode_utf8(bytes).text;
+}
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

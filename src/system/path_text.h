@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmere::documents {
+namespace quillmere::system {
 
 // A Windows path, given as UTF-16 code units, as UTF-8; an unpaired
 // surrogate becomes U+FFFD. Text that came from UTF-8 converts back to the
@@ -21,4 +21,4 @@ std::u16string path_units_from_text(std::string_view text);
 // back unchanged.
 std::string path_text_from_bytes(std::string_view bytes);
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

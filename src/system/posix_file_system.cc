@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "documents/file_system.h"
+#include "system/file_system.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 namespace {
 
 // The kernel's file systems whose files are made up as they are read.
@@ -184,4 +184,4 @@ FileSystem& host_file_system() {
   return *file_system;
 }
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

@@ -1,9 +1,9 @@
 // System messages of POSIX hosts: strerror_r.
 #include <string.h>
 
-#include "documents/system_message.h"
+#include "system/system_message.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 namespace {
 
 // GNU strerror_r gives a char*; the XSI one an int. Accept either.
@@ -21,4 +21,4 @@ std::string system_message(int error_code) {
   return message_from(strerror_r(error_code, buffer, sizeof buffer), buffer);
 }
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

@@ -1,6 +1,6 @@
-#include "platform/save_name.h"
+#include "system/save_name.h"
 
-namespace quillmere {
+namespace quillmere::system {
 
 std::string with_default_extension(std::string path, std::string_view default_extension) {
   if (default_extension.empty() || path.empty() || path.back() == '.') return path;
@@ -14,4 +14,4 @@ std::string with_default_extension(std::string path, std::string_view default_ex
   return path;
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::system

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillmere {
+namespace quillmere::system {
 
 // `path` with "." and `default_extension` appended when its file name has no
 // extension: no dot, or only a leading one (".hidden"). A name that ends in
@@ -12,4 +12,4 @@ namespace quillmere {
 // refuse it like any other wrong extension.
 std::string with_default_extension(std::string path, std::string_view default_extension);
 
-}  // namespace quillmere
+}  // namespace quillmere::system

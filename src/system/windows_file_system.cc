@@ -7,10 +7,10 @@
 // document and, after a failure, deleted by its path while it is still open.
 #include <windows.h>
 
-#include "documents/file_system.h"
-#include "documents/path_text.h"
+#include "system/file_system.h"
+#include "system/path_text.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -159,4 +159,4 @@ FileSystem& host_file_system() {
   return *file_system;
 }
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "documents/path_text.h"
-#include "documents/system_message.h"
+#include "system/path_text.h"
+#include "system/system_message.h"
 
-namespace quillmere::documents {
+namespace quillmere::system {
 
 std::string system_message(int error_code) {
   wchar_t* buffer = nullptr;
@@ -21,4 +21,4 @@ std::string system_message(int error_code) {
   return path_text_from_utf16(units);
 }
 
-}  // namespace quillmere::documents
+}  // namespace quillmere::system

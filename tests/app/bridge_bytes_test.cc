@@ -154,8 +154,9 @@ TEST(BridgeBytes, AnAnswerLeavesOutTheTextTheCallSent) {
   NoDialogs dialogs;
   std::string saved_as;  // what the save command writes, "changed" to alter it
   DocumentCommands commands;
-  commands.save_document = [&](FileDialogs&, const std::optional<std::string>& path,
-                               std::string text) -> Result<std::optional<documents::DocumentRecord>> {
+  commands.save_document =
+      [&](system::FileDialogs&, const std::optional<std::string>& path,
+          std::string text) -> Result<std::optional<documents::DocumentRecord>> {
     if (saved_as == "changed") text += "!";
     return std::optional(documents::DocumentRecord{path.value_or("/new.md"), std::move(text), "UTF-8"});
   };

@@ -14,14 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../documents/test_support.h"
 #include "app/access_control.h"
 #include "app/bridge.h"
 #include "app/bridge_frame.h"
-#include "app/configuration.h"
 #include "app/command_handler.h"
+#include "app/configuration.h"
 #include "app/navigation_policy.h"
 #include "documents/messages.h"
-#include "../documents/test_support.h"
 
 namespace quillmere::app {
 namespace {
@@ -80,13 +80,15 @@ struct LookAlikes {
   }
 };
 
-Answer call(std::string_view name, json args, FileDialogs& dialogs, const DocumentCommands& commands) {
+Answer call(std::string_view name, json args, system::FileDialogs& dialogs,
+            const DocumentCommands& commands) {
   std::optional<Answer> answer = handle_command(name, args, dialogs, commands);
   EXPECT_TRUE(answer);
   return answer ? *answer : Answer{};
 }
 
-void save_and_check(const LookAlikes& files, FileDialogs& dialogs, const DocumentCommands& commands) {
+void save_and_check(const LookAlikes& files, system::FileDialogs& dialogs,
+                    const DocumentCommands& commands) {
   Answer saved = call("save_document", {{"path", files.label}, {"text", "edited"}}, dialogs, commands);
   ASSERT_TRUE(saved.ok) << saved.json;
   EXPECT_EQ(json::parse(saved.json)["path"], files.label);

@@ -26,11 +26,11 @@ struct Recorder {
 
   DocumentCommands commands() {
     return DocumentCommands{
-        [this](FileDialogs&) -> Result<std::optional<DocumentRecord>> {
+        [this](system::FileDialogs&) -> Result<std::optional<DocumentRecord>> {
           called = "open";
           return std::optional<DocumentRecord>(DocumentRecord{"/tmp/a.md", "# hi\n", "UTF-8"});
         },
-        [this](FileDialogs&, const std::optional<std::string>& p,
+        [this](system::FileDialogs&, const std::optional<std::string>& p,
                std::string t) -> Result<std::optional<DocumentRecord>> {
           called = "save";
           path = p;
@@ -180,7 +180,7 @@ TEST(CommandHandler, LinksAreNotOfferedWithoutADesktop) {
 TEST(CommandHandler, ADamagedDocumentSaysHowManyPlacesCouldNotBeDecoded) {
   NoDialogs dialogs;
   DocumentCommands commands = Recorder().commands();
-  commands.open_document = [](FileDialogs&) -> Result<std::optional<DocumentRecord>> {
+  commands.open_document = [](system::FileDialogs&) -> Result<std::optional<DocumentRecord>> {
     return std::optional<DocumentRecord>(
         DocumentRecord{"/tmp/a.md", "a\xEF\xBF\xBD", "GBK fallback", 2});
   };

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../documents/test_support.h"
 #include "app/command_handler.h"
 #include "documents/messages.h"
-#include "../documents/test_support.h"
 
 namespace quillmere::app {
 namespace {
@@ -71,12 +71,15 @@ TEST(LaunchDocument, CopiesOfTheCommandsShareTheOneAnswer) {
 TEST(LaunchDocument, CommandAnswersRecordThenNull) {
   ScratchFolder folder;
   write_file(folder / "a.md", "hi");
-  struct NoDialogs : FileDialogs {
-    Result<std::optional<std::string>> pick_file(const FileFilter&) override { return fail("no"); }
-    Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  struct NoDialogs : system::FileDialogs {
+    Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
       return fail("no");
     }
-    size_t ask(const Question& question) override { return question.cancel; }
+    Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                                 std::string_view) override {
+      return fail("no");
+    }
+    size_t ask(const system::Question& question) override { return question.cancel; }
   } dialogs;
   DocumentCommands commands = DocumentCommands::from_document_module(folder / "a.md");
   nlohmann::json none = nlohmann::json::object();

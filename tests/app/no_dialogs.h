@@ -9,19 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::testing_support {
 
-class NoDialogs : public FileDialogs {
+class NoDialogs : public system::FileDialogs {
  public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
     return std::optional<std::string>();
   }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                               std::string_view) override {
     return std::optional<std::string>();
   }
-  size_t ask(const Question& question) override {
+  size_t ask(const system::Question& question) override {
     asked.push_back(question);
     if (answers.empty()) return question.cancel;
     size_t answer = answers.front();
@@ -30,7 +31,7 @@ class NoDialogs : public FileDialogs {
   }
 
   std::vector<size_t> answers;
-  std::vector<Question> asked;
+  std::vector<system::Question> asked;
 };
 
 }  // namespace quillmere::testing_support

@@ -11,9 +11,9 @@
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "app/window_icon.h"
-#include "platform/gtk/gtk_file_dialogs.h"
 #include "no_dialogs.h"
-#include "platform/save_name.h"
+#include "platform/gtk/gtk_file_dialogs.h"
+#include "system/save_name.h"
 
 namespace quillmere::app {
 namespace {
@@ -165,7 +165,7 @@ TEST(Bridge, RoutesChecksAndEncodes) {
   NoDialogs dialogs;
   NoServices services;
   DocumentCommands commands{
-      [](FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
+      [](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
         return std::optional<documents::DocumentRecord>();
       },
       nullptr, nullptr};
@@ -268,9 +268,9 @@ TEST(FileDialogHelpers, CaseInsensitiveGlobsAndDefaultExtension) {
               {"/d/笔记", "/d/笔记.md"},
               {"notes", "notes.md"}};
   for (const auto& row : rows) {
-    EXPECT_EQ(with_default_extension(row.typed, "md"), row.chosen) << row.typed;
+    EXPECT_EQ(system::with_default_extension(row.typed, "md"), row.chosen) << row.typed;
   }
-  EXPECT_EQ(with_default_extension("/d/notes", ""), "/d/notes");
+  EXPECT_EQ(system::with_default_extension("/d/notes", ""), "/d/notes");
 }
 
 }  // namespace

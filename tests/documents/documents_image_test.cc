@@ -23,11 +23,11 @@ using testing::write_file;
 // Counts opens and reads, to show which steps touch the file.
 class WatchingFileSystem : public DelegatingFileSystem {
  public:
-  int status(const std::string& path, FileStatus* status) override {
+  int status(const std::string& path, system::FileStatus* status) override {
     ++statuses;
     return DelegatingFileSystem::status(path, status);
   }
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  int open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++opens;
     return DelegatingFileSystem::open_for_reading(path, file);
   }
@@ -154,17 +154,18 @@ TEST(ReadImageData, SizeLimitIsInclusiveAndLargerFilesAreNotRead) {
 // Reports a small size, as if the file grew after its size was taken.
 class StaleSizeFileSystem : public DelegatingFileSystem {
  public:
-  int status(const std::string& path, FileStatus* status) override {
+  int status(const std::string& path, system::FileStatus* status) override {
     int error = DelegatingFileSystem::status(path, status);
     status->size = 10;
     return error;
   }
-  int status_of_open(FileHandle file, FileStatus* status) override {
+  int status_of_open(system::FileHandle file, system::FileStatus* status) override {
     int error = DelegatingFileSystem::status_of_open(file, status);
     status->size = 10;
     return error;
   }
-  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+  int read(system::FileHandle file, char* buffer, std::size_t capacity,
+           std::size_t* read_bytes) override {
     total_asked += capacity;
     int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;

@@ -50,11 +50,11 @@ TEST(NulPaths, NoRuleAcceptsThem) {
 // Counts every call that names a path.
 class PathCallCounter : public DelegatingFileSystem {
  public:
-  int status(const std::string& path, FileStatus* status) override {
+  int status(const std::string& path, system::FileStatus* status) override {
     ++calls;
     return DelegatingFileSystem::status(path, status);
   }
-  int status_of_link(const std::string& path, FileStatus* status) override {
+  int status_of_link(const std::string& path, system::FileStatus* status) override {
     ++calls;
     return DelegatingFileSystem::status_of_link(path, status);
   }
@@ -66,11 +66,11 @@ class PathCallCounter : public DelegatingFileSystem {
     ++calls;
     return DelegatingFileSystem::check_writable(path);
   }
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  int open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++calls;
     return DelegatingFileSystem::open_for_reading(path, file);
   }
-  int create_new(const std::string& path, unsigned permissions, FileHandle* file) override {
+  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
     ++calls;
     return DelegatingFileSystem::create_new(path, permissions, file);
   }

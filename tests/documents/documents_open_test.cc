@@ -19,7 +19,7 @@ using testing::write_file;
 // Counts opens, to show that a refused path is never read.
 class CountingFileSystem : public DelegatingFileSystem {
  public:
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  int open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++opens;
     return DelegatingFileSystem::open_for_reading(path, file);
   }
@@ -108,7 +108,8 @@ TEST(OpenDocument, ReadFailuresGiveTheIoText) {
 // Counts what is read, to show a refused file is never read.
 class ReadCountingFileSystem : public DelegatingFileSystem {
  public:
-  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+  int read(system::FileHandle file, char* buffer, std::size_t capacity,
+           std::size_t* read_bytes) override {
     int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;
     ++reads;

@@ -11,11 +11,11 @@
 #include "documents/base64.h"
 #include "documents/document_filter.h"
 #include "documents/image_data.h"
-#include "documents/io_failure.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
-#include "documents/path_text.h"
 #include "documents/utf8.h"
+#include "system/io_failure.h"
+#include "system/path_text.h"
 
 namespace quillmere::documents {
 namespace {
@@ -190,7 +190,7 @@ TEST(PathText, Utf16UnitsBecomeUtf8WithUnpairedSurrogatesReplaced) {
       {"empty", u"", ""},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(path_text_from_utf16(row.units), row.text) << row.label;
+    EXPECT_EQ(system::path_text_from_utf16(row.units), row.text) << row.label;
   }
 }
 
@@ -208,8 +208,9 @@ TEST(PathText, TextBecomesUtf16UnitsAndBack) {
       {"empty", "", u""},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(path_units_from_text(row.text), row.units) << row.label;
-    EXPECT_EQ(path_text_from_utf16(row.units), path_text_from_bytes(row.text)) << row.label;
+    EXPECT_EQ(system::path_units_from_text(row.text), row.units) << row.label;
+    EXPECT_EQ(system::path_text_from_utf16(row.units), system::path_text_from_bytes(row.text))
+        << row.label;
   }
 }
 
@@ -226,8 +227,8 @@ TEST(PathText, PosixBytesBecomeUtf8) {
       {"/a\xC0\xAF", "/a\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong form
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(path_text_from_bytes(row.bytes), row.text) << row.bytes;
-    EXPECT_TRUE(is_valid_utf8(path_text_from_bytes(row.bytes))) << row.bytes;
+    EXPECT_EQ(system::path_text_from_bytes(row.bytes), row.text) << row.bytes;
+    EXPECT_TRUE(is_valid_utf8(system::path_text_from_bytes(row.bytes))) << row.bytes;
   }
 }
 
@@ -244,7 +245,7 @@ TEST(Messages, AreExactlyTheFixedTexts) {
 }
 
 TEST(DocumentFilter, IsMarkdownTxtWithMdFirst) {
-  FileFilter filter = document_filter();
+  system::FileFilter filter = document_filter();
   EXPECT_EQ(filter.name, "Markdown/TXT");
   EXPECT_EQ(filter.extensions, (std::vector<std::string>{"md", "markdown", "txt"}));
 }
@@ -261,7 +262,7 @@ TEST(IoFailureText, IsTheSystemMessageAndTheCode) {
       {ENOSPC, "No space left on device (os error 28)"},
       {EIO, "Input/output error (os error 5)"},
   };
-  for (const Case& row : cases) EXPECT_EQ(io_failure_text(row.code), row.text) << row.code;
+  for (const Case& row : cases) EXPECT_EQ(system::io_failure_text(row.code), row.text) << row.code;
 }
 
 TEST(IoFailureText, QuotesPathsWithEscapes) {
@@ -275,8 +276,8 @@ TEST(IoFailureText, QuotesPathsWithEscapes) {
       {R"(C:\say "hi")", R"("C:\\say \"hi\"")"},
       {"", R"("")"},
   };
-  for (const Case& row : cases) EXPECT_EQ(quoted_path(row.path), row.quoted) << row.path;
-  EXPECT_EQ(at_path("No such file or directory (os error 2)", "/x/.tmpAAAAAA"),
+  for (const Case& row : cases) EXPECT_EQ(system::quoted_path(row.path), row.quoted) << row.path;
+  EXPECT_EQ(system::at_path("No such file or directory (os error 2)", "/x/.tmpAAAAAA"),
             R"(No such file or directory (os error 2) at path "/x/.tmpAAAAAA")");
 }
 

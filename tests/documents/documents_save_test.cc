@@ -148,7 +148,7 @@ TEST(SaveDocument, MissingFolderNamesTheWouldBeTemporaryFile) {
   FixedNames names({".tmpAbC123"});
   ScriptedDialogs dialogs;
   SaveResult saved = save_document_with(dialogs, folder / "missing/a.md", "text",
-                                        host_file_system(), names);
+                                        system::host_file_system(), names);
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "No such file or directory (os error 2) at path \"" + folder.path() +
                                "/missing/.tmpAbC123\"");
@@ -255,7 +255,7 @@ TEST(SaveDocument, TakenTemporaryNamesAreDrawnAgain) {
   FixedNames names({".tmpAAAAAA", ".tmpBBBBBB"});
   ScriptedDialogs dialogs;
   SaveResult saved =
-      save_document_with(dialogs, folder / "a.md", "text", host_file_system(), names);
+      save_document_with(dialogs, folder / "a.md", "text", system::host_file_system(), names);
   ASSERT_TRUE(saved.has_value()) << saved.error();
   EXPECT_EQ(names.draws, 2);
   EXPECT_EQ(read_file(folder / ".tmpAAAAAA"), "someone else's");
@@ -269,7 +269,7 @@ TEST(SaveDocument, GivesUpAfterEveryDrawnNameIsTaken) {
   FixedNames names({".tmpAAAAAA"});
   ScriptedDialogs dialogs;
   SaveResult saved =
-      save_document_with(dialogs, folder / "a.md", "new", host_file_system(), names);
+      save_document_with(dialogs, folder / "a.md", "new", system::host_file_system(), names);
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "too many temporary files exist at path \"" + folder.path() + "\"");
   EXPECT_EQ(names.draws, kTemporaryNameAttempts);
@@ -296,12 +296,13 @@ class FaultyFileSystem : public DelegatingFileSystem {
  public:
   explicit FaultyFileSystem(Fault fault) : fault_(fault) {}
 
-  int create_new(const std::string& path, unsigned permissions, FileHandle* file) override {
+  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
     temporary_path = path;
     if (fault_ == Fault::kCreate) return EACCES;
     return DelegatingFileSystem::create_new(path, permissions, file);
   }
-  int write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override {
+  int write(system::FileHandle file, const char* data, std::size_t size,
+            std::size_t* written) override {
     ++writes;
     if (fault_ == Fault::kWriteStoresNothing && writes > 1) {
       *written = 0;
@@ -314,10 +315,10 @@ class FaultyFileSystem : public DelegatingFileSystem {
     }
     return DelegatingFileSystem::write(file, data, size, written);
   }
-  int sync(FileHandle file) override {
+  int sync(system::FileHandle file) override {
     return fault_ == Fault::kSync ? EIO : DelegatingFileSystem::sync(file);
   }
-  int close(FileHandle file) override {
+  int close(system::FileHandle file) override {
     int error = DelegatingFileSystem::close(file);
     return fault_ == Fault::kClose ? EIO : error;
   }

@@ -8,16 +8,17 @@
 
 namespace {
 
-class NoDialogs : public quillmere::FileDialogs {
+class NoDialogs : public quillmere::system::FileDialogs {
  public:
-  quillmere::Result<std::optional<std::string>> pick_file(const quillmere::FileFilter&) override {
+  quillmere::Result<std::optional<std::string>> pick_file(
+      const quillmere::system::FileFilter&) override {
     return std::optional<std::string>();
   }
-  quillmere::Result<std::optional<std::string>> save_file(const quillmere::FileFilter&,
+  quillmere::Result<std::optional<std::string>> save_file(const quillmere::system::FileFilter&,
                                                           std::string_view) override {
     return std::optional<std::string>();
   }
-  size_t ask(const quillmere::Question& question) override { return question.cancel; }
+  size_t ask(const quillmere::system::Question& question) override { return question.cancel; }
 };
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::documents::testing {
 
@@ -117,28 +117,28 @@ inline bool holds_temporary_file(const std::string& folder) {
 }
 
 // A dialog that answers with a scripted result and records how it was asked.
-class ScriptedDialogs : public FileDialogs {
+class ScriptedDialogs : public system::FileDialogs {
  public:
   explicit ScriptedDialogs(Result<std::optional<std::string>> answer = std::optional<std::string>())
       : answer_(std::move(answer)) {}
 
-  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter& filter) override {
     ++picks;
     last_filter = filter;
     return answer_;
   }
-  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+  Result<std::optional<std::string>> save_file(const system::FileFilter& filter,
                                                std::string_view suggested_name) override {
     ++saves;
     last_filter = filter;
     last_suggested_name = std::string(suggested_name);
     return answer_;
   }
-  size_t ask(const Question& question) override { return question.cancel; }
+  size_t ask(const system::Question& question) override { return question.cancel; }
 
   int picks = 0;
   int saves = 0;
-  std::optional<FileFilter> last_filter;
+  std::optional<system::FileFilter> last_filter;
   std::string last_suggested_name;
 
  private:
@@ -147,47 +147,49 @@ class ScriptedDialogs : public FileDialogs {
 
 }  // namespace quillmere::documents::testing
 
-#include "documents/file_system.h"
+#include "system/file_system.h"
 
 namespace quillmere::documents::testing {
 
 // Passes every call to the host's file system; tests override the calls they
 // want to fail or watch.
-class DelegatingFileSystem : public FileSystem {
+class DelegatingFileSystem : public system::FileSystem {
  public:
-  int status(const std::string& path, FileStatus* status) override {
+  int status(const std::string& path, system::FileStatus* status) override {
     return host().status(path, status);
   }
-  int status_of_link(const std::string& path, FileStatus* status) override {
+  int status_of_link(const std::string& path, system::FileStatus* status) override {
     return host().status_of_link(path, status);
   }
   int read_link(const std::string& path, std::string* target) override {
     return host().read_link(path, target);
   }
   int check_writable(const std::string& path) override { return host().check_writable(path); }
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  int open_for_reading(const std::string& path, system::FileHandle* file) override {
     return host().open_for_reading(path, file);
   }
-  int status_of_open(FileHandle file, FileStatus* status) override {
+  int status_of_open(system::FileHandle file, system::FileStatus* status) override {
     return host().status_of_open(file, status);
   }
-  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+  int read(system::FileHandle file, char* buffer, std::size_t capacity,
+           std::size_t* read_bytes) override {
     return host().read(file, buffer, capacity, read_bytes);
   }
-  int create_new(const std::string& path, unsigned permissions, FileHandle* file) override {
+  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
     return host().create_new(path, permissions, file);
   }
-  int write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override {
+  int write(system::FileHandle file, const char* data, std::size_t size,
+            std::size_t* written) override {
     return host().write(file, data, size, written);
   }
-  int set_owner(FileHandle file, unsigned owner, unsigned group) override {
+  int set_owner(system::FileHandle file, unsigned owner, unsigned group) override {
     return host().set_owner(file, owner, group);
   }
-  int set_permissions(FileHandle file, unsigned permissions) override {
+  int set_permissions(system::FileHandle file, unsigned permissions) override {
     return host().set_permissions(file, permissions);
   }
-  int sync(FileHandle file) override { return host().sync(file); }
-  int close(FileHandle file) override { return host().close(file); }
+  int sync(system::FileHandle file) override { return host().sync(file); }
+  int close(system::FileHandle file) override { return host().close(file); }
   int rename(const std::string& from, const std::string& to) override {
     return host().rename(from, to);
   }
@@ -195,7 +197,7 @@ class DelegatingFileSystem : public FileSystem {
   int sync_folder(const std::string& path) override { return host().sync_folder(path); }
 
  protected:
-  static FileSystem& host() { return host_file_system(); }
+  static system::FileSystem& host() { return system::host_file_system(); }
 };
 
 }  // namespace quillmere::documents::testing

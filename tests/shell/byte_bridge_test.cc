@@ -21,10 +21,10 @@
 #include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/bridge_message.h"
 #include "platform/gtk/bridge_messages.h"
-#include "platform/gtk/shared_memory.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/host_bridge.h"
+#include "platform/gtk/shared_memory.h"
 #include "web_view_support.h"
 
 namespace quillmere {
@@ -52,14 +52,16 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
     access_ = std::make_unique<app::AccessControl>(std::move(resolved).value());
     services_ = std::make_unique<gtk::GtkServiceCommands>(dialogs_, true);
     app::DocumentCommands commands;
-    commands.open_document = [this](FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
+    commands.open_document =
+        [this](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
       ++commands_run_;
       std::string text(kLongAnswer, 'a');
       text.replace(0, 6, "\xe4\xb8\xad\xe6\x96\x87");
       return std::optional(documents::DocumentRecord{"/long.md", std::move(text), "UTF-8"});
     };
-    commands.save_document = [this](FileDialogs&, const std::optional<std::string>& path,
-                                    std::string text) -> Result<std::optional<documents::DocumentRecord>> {
+    commands.save_document =
+        [this](system::FileDialogs&, const std::optional<std::string>& path,
+               std::string text) -> Result<std::optional<documents::DocumentRecord>> {
       ++commands_run_;
       saved_bytes_ = text.size();
       saved_head_ = text.substr(0, 12);

@@ -12,10 +12,10 @@
 #include "app/bridge_scripts.h"
 #include "app/configuration.h"
 #include "app/scheme_response.h"
-#include "platform/gtk/gtk_file_dialogs.h"
-#include "platform/gtk/gtk_services.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge_extension.h"
+#include "platform/gtk/gtk_file_dialogs.h"
+#include "platform/gtk/gtk_services.h"
 #include "platform/gtk/host_bridge.h"
 #include "web_view_support.h"
 
@@ -37,11 +37,11 @@ TEST(OtherOrigin, EveryCallIsRefused) {
   gtk::GtkServiceCommands services(dialogs, true);
   int commands_run = 0;
   app::DocumentCommands commands{
-      [&](FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
+      [&](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
         ++commands_run;
         return std::optional<documents::DocumentRecord>();
       },
-      [&](FileDialogs&, const std::optional<std::string>&,
+      [&](system::FileDialogs&, const std::optional<std::string>&,
           std::string) -> Result<std::optional<documents::DocumentRecord>> {
         ++commands_run;
         return std::optional<documents::DocumentRecord>();

@@ -34,12 +34,13 @@ class NoServices : public app::ServiceCommands {
   }
 };
 
-class NoDialogs : public FileDialogs {
+class NoDialogs : public system::FileDialogs {
  public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
     return std::optional<std::string>();
   }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                               std::string_view) override {
     return std::optional<std::string>();
   }
 };

@@ -191,12 +191,13 @@ class OneService : public app::ServiceCommands {
   }
 };
 
-class CancelledDialogs : public FileDialogs {
+class CancelledDialogs : public system::FileDialogs {
  public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
     return std::optional<std::string>();
   }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                               std::string_view) override {
     return std::optional<std::string>();
   }
 };

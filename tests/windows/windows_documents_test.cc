@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "documents/commands.h"
-#include "documents/file_system.h"
-#include "documents/io_failure.h"
 #include "documents/messages.h"
 #include "documents/open_document.h"
 #include "documents/save_document.h"
 #include "fixed_names.h"
+#include "system/file_system.h"
+#include "system/io_failure.h"
 #include "windows_test_support.h"
 
 namespace quillmere::documents {
@@ -55,7 +55,7 @@ TEST(WindowsIoFailureText, IsTheSystemMessageTrimmedAndTheCode) {
   const DWORD codes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,   ERROR_ACCESS_DENIED,
                          ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS, ERROR_DISK_FULL};
   for (DWORD code : codes) {
-    std::string text = io_failure_text(static_cast<int>(code));
+    std::string text = system::io_failure_text(static_cast<int>(code));
     EXPECT_EQ(text, expected_failure(code));
     std::string suffix = " (os error " + std::to_string(code) + ")";
     ASSERT_GT(text.size(), suffix.size()) << code;
@@ -66,7 +66,7 @@ TEST(WindowsIoFailureText, IsTheSystemMessageTrimmedAndTheCode) {
   }
   // A code the system has no text for (the customer bit is set) still names
   // its number.
-  EXPECT_EQ(io_failure_text(0x20001234), "Unknown error (os error 536875572)");
+  EXPECT_EQ(system::io_failure_text(0x20001234), "Unknown error (os error 536875572)");
 }
 
 TEST(WindowsSave, ReplacesTheDocumentAndLeavesNoTemporaryFile) {
@@ -109,27 +109,27 @@ TEST(WindowsSave, MissingFolderNamesTheWouldBeTemporaryFile) {
   ScratchFolder folder;
   FixedNames names({".tmpAb12Cd"});
   ChosenFile dialogs("");
-  SaveResult saved = save_document_with(dialogs, folder / "gone\\a.md", "text",
-                                        host_file_system(), names);
+  SaveResult saved =
+      save_document_with(dialogs, folder / "gone\\a.md", "text", system::host_file_system(), names);
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), at_path(expected_failure(ERROR_PATH_NOT_FOUND),
-                                   folder / "gone\\.tmpAb12Cd"));
+  EXPECT_EQ(saved.error(),
+            system::at_path(expected_failure(ERROR_PATH_NOT_FOUND), folder / "gone\\.tmpAb12Cd"));
   EXPECT_TRUE(names_in(folder.path()).empty());
 }
 
 // The Win32 steps of a save one by one, on the host's file system.
 TEST(WindowsFileSystem, TemporaryFileIsSharedAndMovedWhileOpen) {
   ScratchFolder folder;
-  FileSystem& file_system = host_file_system();
+  system::FileSystem& file_system = system::host_file_system();
   write_file(folder / "a.md", "old");
   const std::string temporary = folder / ".tmpAAAAAA";
-  FileHandle file;
+  system::FileHandle file;
   ASSERT_EQ(file_system.create_new(temporary, 0666, &file), 0);
   if (!running_under_wine()) EXPECT_NE(attributes_of(temporary) & FILE_ATTRIBUTE_TEMPORARY, 0u);
   // Created new only: the name is now taken.
-  FileHandle again;
+  system::FileHandle again;
   int taken = file_system.create_new(temporary, 0666, &again);
-  EXPECT_TRUE(is_name_taken(taken)) << taken;
+  EXPECT_TRUE(system::is_name_taken(taken)) << taken;
 
   std::size_t written = 0;
   ASSERT_EQ(file_system.write(file, "new", 3, &written), 0);
@@ -151,10 +151,10 @@ TEST(WindowsFileSystem, TemporaryFileIsSharedAndMovedWhileOpen) {
 
 TEST(WindowsFileSystem, FailedMoveKeepsTheFileOpenAndTemporaryUntilRemoved) {
   ScratchFolder folder;
-  FileSystem& file_system = host_file_system();
+  system::FileSystem& file_system = system::host_file_system();
   ASSERT_TRUE(CreateDirectoryW(testing::wide(folder / "folder.md").c_str(), nullptr));
   const std::string temporary = folder / ".tmpBBBBBB";
-  FileHandle file;
+  system::FileHandle file;
   ASSERT_EQ(file_system.create_new(temporary, 0666, &file), 0);
 
   bool still_open = false;
@@ -170,29 +170,31 @@ TEST(WindowsFileSystem, FailedMoveKeepsTheFileOpenAndTemporaryUntilRemoved) {
 
 // Fails one chosen step with a given system error; everything else reaches
 // the host's file system.
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public system::FileSystem {
  public:
   enum class Fault { kWrite, kShortWrite, kFlush };
   explicit FaultyFileSystem(Fault fault) : fault_(fault) {}
 
-  int status(const std::string& p, FileStatus* s) override { return host().status(p, s); }
-  int status_of_link(const std::string& p, FileStatus* s) override {
+  int status(const std::string& p, system::FileStatus* s) override { return host().status(p, s); }
+  int status_of_link(const std::string& p, system::FileStatus* s) override {
     return host().status_of_link(p, s);
   }
   int read_link(const std::string& p, std::string* t) override { return host().read_link(p, t); }
   int check_writable(const std::string& p) override { return host().check_writable(p); }
-  int open_for_reading(const std::string& p, FileHandle* f) override {
+  int open_for_reading(const std::string& p, system::FileHandle* f) override {
     return host().open_for_reading(p, f);
   }
-  int status_of_open(FileHandle f, FileStatus* s) override { return host().status_of_open(f, s); }
-  int read(FileHandle f, char* b, std::size_t c, std::size_t* r) override {
+  int status_of_open(system::FileHandle f, system::FileStatus* s) override {
+    return host().status_of_open(f, s);
+  }
+  int read(system::FileHandle f, char* b, std::size_t c, std::size_t* r) override {
     return host().read(f, b, c, r);
   }
-  int create_new(const std::string& p, unsigned m, FileHandle* f) override {
+  int create_new(const std::string& p, unsigned m, system::FileHandle* f) override {
     temporary_path = p;
     return host().create_new(p, m, f);
   }
-  int write(FileHandle f, const char* d, std::size_t s, std::size_t* w) override {
+  int write(system::FileHandle f, const char* d, std::size_t s, std::size_t* w) override {
     if (fault_ == Fault::kWrite) return ERROR_DISK_FULL;
     if (fault_ == Fault::kShortWrite) {
       *w = 0;
@@ -200,16 +202,20 @@ class FaultyFileSystem : public FileSystem {
     }
     return host().write(f, d, s, w);
   }
-  int set_owner(FileHandle f, unsigned o, unsigned g) override { return host().set_owner(f, o, g); }
-  int set_permissions(FileHandle f, unsigned m) override { return host().set_permissions(f, m); }
-  int sync(FileHandle f) override {
+  int set_owner(system::FileHandle f, unsigned o, unsigned g) override {
+    return host().set_owner(f, o, g);
+  }
+  int set_permissions(system::FileHandle f, unsigned m) override {
+    return host().set_permissions(f, m);
+  }
+  int sync(system::FileHandle f) override {
     return fault_ == Fault::kFlush ? ERROR_WRITE_FAULT : host().sync(f);
   }
-  int close(FileHandle f) override { return host().close(f); }
+  int close(system::FileHandle f) override { return host().close(f); }
   int rename(const std::string& a, const std::string& b) override { return host().rename(a, b); }
   int remove(const std::string& p) override { return host().remove(p); }
   int sync_folder(const std::string& p) override { return host().sync_folder(p); }
-  int replace_with(FileHandle f, const std::string& a, const std::string& b,
+  int replace_with(system::FileHandle f, const std::string& a, const std::string& b,
                    bool* still_open) override {
     return host().replace_with(f, a, b, still_open);
   }
@@ -217,7 +223,7 @@ class FaultyFileSystem : public FileSystem {
   std::string temporary_path;
 
  private:
-  static FileSystem& host() { return host_file_system(); }
+  static system::FileSystem& host() { return system::host_file_system(); }
   Fault fault_;
 };
 
@@ -243,7 +249,8 @@ TEST(WindowsSave, FailuresAfterCreationRemoveTheOpenTemporaryFile) {
                                           random_temporary_names());
     ASSERT_FALSE(saved) << row.label;
     std::string expected = row.message;
-    if (row.names_the_temporary_file) expected = at_path(expected, file_system.temporary_path);
+    if (row.names_the_temporary_file)
+      expected = system::at_path(expected, file_system.temporary_path);
     EXPECT_EQ(saved.error(), expected) << row.label;
     EXPECT_EQ(read_file(folder / "a.md"), "old") << row.label;
     EXPECT_FALSE(holds_temporary_file(folder.path())) << row.label;
@@ -294,7 +301,7 @@ TEST(WindowsSave, TakenTemporaryNamesAreDrawnAgain) {
   FixedNames names({".tmpAAAAAA", ".tmpBBBBBB"});
   ChosenFile dialogs("");
   SaveResult saved =
-      save_document_with(dialogs, folder / "a.md", "text", host_file_system(), names);
+      save_document_with(dialogs, folder / "a.md", "text", system::host_file_system(), names);
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(names.draws, 2);
   EXPECT_EQ(read_file(folder / ".tmpAAAAAA"), "someone else's");
@@ -308,9 +315,9 @@ TEST(WindowsSave, GivesUpAfterEveryDrawnNameIsTaken) {
   FixedNames names({".tmpAAAAAA"});
   ChosenFile dialogs("");
   SaveResult saved =
-      save_document_with(dialogs, folder / "a.md", "new", host_file_system(), names);
+      save_document_with(dialogs, folder / "a.md", "new", system::host_file_system(), names);
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), at_path(kTooManyTemporaryFiles, folder.path()));
+  EXPECT_EQ(saved.error(), system::at_path(kTooManyTemporaryFiles, folder.path()));
   EXPECT_EQ(names.draws, kTemporaryNameAttempts);
   EXPECT_EQ(read_file(folder / "a.md"), "old");
   EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{".tmpAAAAAA", "a.md"}));

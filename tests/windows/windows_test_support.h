@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "documents/path_text.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
+#include "system/path_text.h"
 
 namespace quillmere::documents::testing {
 
 inline std::wstring wide(const std::string& text) {
-  std::u16string units = path_units_from_text(text);
+  std::u16string units = system::path_units_from_text(text);
   return std::wstring(units.begin(), units.end());
 }
 
 inline std::string text_of(const std::wstring& units) {
-  return path_text_from_utf16(std::u16string(units.begin(), units.end()));
+  return system::path_text_from_utf16(std::u16string(units.begin(), units.end()));
 }
 
 // Wine runs these tests on Linux, where a few Windows behaviours cannot show:
@@ -129,16 +129,17 @@ class OpenFile {
 };
 
 // A dialog whose Open and Save both answer with one given path.
-class ChosenFile : public FileDialogs {
+class ChosenFile : public system::FileDialogs {
  public:
   explicit ChosenFile(std::string path) : path_(std::move(path)) {}
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
+  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
     return std::optional<std::string>(path_);
   }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
+  Result<std::optional<std::string>> save_file(const system::FileFilter&,
+                                               std::string_view) override {
     return std::optional<std::string>(path_);
   }
-  size_t ask(const Question& question) override { return question.cancel; }
+  size_t ask(const system::Question& question) override { return question.cancel; }
 
  private:
   std::string path_;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <memory>
 
-#include "platform/save_name.h"
+#include "system/save_name.h"
 
 namespace quillmere::gtk {
 
@@ -18,7 +18,7 @@ constexpr const char* kReplaceTitle = "确认另存为";
 constexpr const char* kCancelLabel = "取消";
 constexpr const char* kReplaceLabel = "替换";
 
-GtkFileFilter* make_filter(const FileFilter& filter) {
+GtkFileFilter* make_filter(const system::FileFilter& filter) {
   GtkFileFilter* gtk_filter = gtk_file_filter_new();
   gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
   for (const std::string& extension : filter.extensions) {
@@ -103,7 +103,7 @@ std::string case_insensitive_glob(std::string_view extension) {
   return glob;
 }
 
-Result<std::optional<std::string>> GtkFileDialogs::pick_file(const FileFilter& filter) {
+Result<std::optional<std::string>> GtkFileDialogs::pick_file(const system::FileFilter& filter) {
   Chooser chooser(gtk_file_chooser_native_new(kOpenTitle, parent_, GTK_FILE_CHOOSER_ACTION_OPEN,
                                               nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
@@ -113,7 +113,7 @@ Result<std::optional<std::string>> GtkFileDialogs::pick_file(const FileFilter& f
   return run_chooser(chooser.get());
 }
 
-Result<std::optional<std::string>> GtkFileDialogs::save_file(const FileFilter& filter,
+Result<std::optional<std::string>> GtkFileDialogs::save_file(const system::FileFilter& filter,
                                                              std::string_view suggested_name) {
   Chooser chooser(gtk_file_chooser_native_new(kSaveTitle, parent_, GTK_FILE_CHOOSER_ACTION_SAVE,
                                               nullptr, nullptr));
@@ -126,7 +126,7 @@ Result<std::optional<std::string>> GtkFileDialogs::save_file(const FileFilter& f
   Result<std::optional<std::string>> chosen = run_chooser(chooser.get());
   if (!chosen || !chosen.value() || filter.extensions.empty()) return chosen;
   const std::string& typed = *chosen.value();
-  std::string completed = with_default_extension(typed, filter.extensions.front());
+  std::string completed = system::with_default_extension(typed, filter.extensions.front());
   // The chooser asked about the typed name; the completed one is what will
   // be replaced, so it gets the same question.
   if (completed != typed && g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
@@ -143,7 +143,7 @@ namespace quillmere::gtk {
 // The answers are buttons with response ids 0, 1, …; Escape or the close
 // button gives GTK_RESPONSE_DELETE_EVENT, which stands for `cancel`. The
 // cancel answer is the default, so a stray Return changes nothing.
-size_t GtkFileDialogs::ask(const Question& question) {
+size_t GtkFileDialogs::ask(const system::Question& question) {
   auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
   GtkWidget* dialog = gtk_message_dialog_new(parent_, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                              "%s", question.text.c_str());

@@ -5,22 +5,22 @@
 // typed name with the default extension turns it into an existing file.
 #pragma once
 
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 typedef struct _GtkWindow GtkWindow;
 
 namespace quillmere::gtk {
 
-class GtkFileDialogs final : public FileDialogs {
+class GtkFileDialogs final : public system::FileDialogs {
  public:
   // `parent` may be null until the window exists.
   explicit GtkFileDialogs(GtkWindow* parent = nullptr) : parent_(parent) {}
   void set_parent(GtkWindow* parent) { parent_ = parent; }
 
-  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override;
-  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+  Result<std::optional<std::string>> pick_file(const system::FileFilter& filter) override;
+  Result<std::optional<std::string>> save_file(const system::FileFilter& filter,
                                                std::string_view suggested_name) override;
-  size_t ask(const Question& question) override;
+  size_t ask(const system::Question& question) override;
 
  private:
   GtkWindow* parent_;

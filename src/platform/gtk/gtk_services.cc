@@ -25,8 +25,8 @@ bool show_message(GtkWindow* parent, const std::string& text, GtkButtonsType but
   return response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
 }
 
-FileFilter filter_from(const json& args) {
-  FileFilter filter{"Markdown/TXT", {"md", "markdown", "txt"}};
+system::FileFilter filter_from(const json& args) {
+  system::FileFilter filter{"Markdown/TXT", {"md", "markdown", "txt"}};
   if (!args.is_object()) return filter;
   auto given = args.find("filter");
   if (given == args.end() || !given->is_object()) return filter;

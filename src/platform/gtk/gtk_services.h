@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/bridge.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 typedef struct _GtkWindow GtkWindow;
 
@@ -13,7 +13,7 @@ namespace quillmere::gtk {
 class GtkServiceCommands final : public app::ServiceCommands {
  public:
   // `dialogs_enabled`: whether the file-dialog service was registered.
-  GtkServiceCommands(FileDialogs& dialogs, bool dialogs_enabled)
+  GtkServiceCommands(system::FileDialogs& dialogs, bool dialogs_enabled)
       : dialogs_(dialogs), dialogs_enabled_(dialogs_enabled) {}
   void set_window(GtkWindow* window) { window_ = window; }
 
@@ -23,7 +23,7 @@ class GtkServiceCommands final : public app::ServiceCommands {
   std::optional<app::Answer> run_dialog(std::string_view command, const nlohmann::json& args);
   std::optional<app::Answer> run_window(std::string_view command, const nlohmann::json& args);
 
-  FileDialogs& dialogs_;
+  system::FileDialogs& dialogs_;
   bool dialogs_enabled_;
   GtkWindow* window_ = nullptr;
 };

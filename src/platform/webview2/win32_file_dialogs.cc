@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/save_name.h"
 #include "platform/webview2/com_handler.h"
 #include "platform/webview2/wide_text.h"
+#include "system/save_name.h"
 
 namespace quillmere::webview2 {
 
@@ -23,7 +23,7 @@ constexpr int kReplaceButton = 100;
 
 // Sets up what both dialogs share: title, the one file type, file-system
 // items only.
-HRESULT prepare(IFileDialog* dialog, const char* title, const FileFilter& filter,
+HRESULT prepare(IFileDialog* dialog, const char* title, const system::FileFilter& filter,
                 std::wstring& name, std::wstring& pattern) {
   dialog->SetTitle(wide_from_utf8(title).c_str());
   name = wide_from_utf8(filter.name);
@@ -87,7 +87,7 @@ constexpr int kFirstAnswerButton = 200;
 
 }  // namespace
 
-size_t Win32FileDialogs::ask(const Question& question) {
+size_t Win32FileDialogs::ask(const system::Question& question) {
   if (question.answers.empty()) return question.cancel;
   std::wstring title = wide_from_utf8("Quillmere");
   std::wstring text = wide_from_utf8(question.text);
@@ -113,7 +113,7 @@ size_t Win32FileDialogs::ask(const Question& question) {
   return chosen >= kFirstAnswerButton && index < question.answers.size() ? index : question.cancel;
 }
 
-std::wstring filter_pattern(const FileFilter& filter) {
+std::wstring filter_pattern(const system::FileFilter& filter) {
   std::wstring pattern;
   for (const std::string& extension : filter.extensions) {
     if (!pattern.empty()) pattern += L';';
@@ -128,7 +128,7 @@ std::string replace_question(const std::string& path) {
   return "“" + name + "”已存在。要替换它吗？";
 }
 
-Result<std::optional<std::string>> Win32FileDialogs::pick_file(const FileFilter& filter) {
+Result<std::optional<std::string>> Win32FileDialogs::pick_file(const system::FileFilter& filter) {
   ComRef<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IFileOpenDialog, reinterpret_cast<void**>(dialog.put())))) {
@@ -142,7 +142,7 @@ Result<std::optional<std::string>> Win32FileDialogs::pick_file(const FileFilter&
   return run(dialog.get(), parent_);
 }
 
-Result<std::optional<std::string>> Win32FileDialogs::save_file(const FileFilter& filter,
+Result<std::optional<std::string>> Win32FileDialogs::save_file(const system::FileFilter& filter,
                                                                std::string_view suggested_name) {
   ComRef<IFileSaveDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
@@ -160,7 +160,8 @@ Result<std::optional<std::string>> Win32FileDialogs::save_file(const FileFilter&
   dialog->SetOptions(options & ~FOS_OVERWRITEPROMPT);
   Result<std::optional<std::string>> chosen = run(dialog.get(), parent_);
   if (!chosen || !chosen.value() || filter.extensions.empty()) return chosen;
-  std::string completed = with_default_extension(*chosen.value(), filter.extensions.front());
+  std::string completed =
+      system::with_default_extension(*chosen.value(), filter.extensions.front());
   if (file_exists(completed) && !confirm_replace(parent_, completed)) {
     return std::optional<std::string>();
   }

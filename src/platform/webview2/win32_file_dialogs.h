@@ -7,27 +7,27 @@
 
 #include <string>
 
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::webview2 {
 
 // The filter's patterns as one COMDLG_FILTERSPEC pattern: "*.md;*.txt".
 // The item dialogs match them in any letter case.
-std::wstring filter_pattern(const FileFilter& filter);
+std::wstring filter_pattern(const system::FileFilter& filter);
 
 // The replace question for `path`, as the GTK shell words it.
 std::string replace_question(const std::string& path);
 
-class Win32FileDialogs final : public FileDialogs {
+class Win32FileDialogs final : public system::FileDialogs {
  public:
   void set_parent(HWND parent) { parent_ = parent; }
 
-  Result<std::optional<std::string>> pick_file(const FileFilter& filter) override;
-  Result<std::optional<std::string>> save_file(const FileFilter& filter,
+  Result<std::optional<std::string>> pick_file(const system::FileFilter& filter) override;
+  Result<std::optional<std::string>> save_file(const system::FileFilter& filter,
                                                std::string_view suggested_name) override;
   // A task dialog with one button per answer; closing it or Escape is the
   // cancel answer, which is also the default button.
-  size_t ask(const Question& question) override;
+  size_t ask(const system::Question& question) override;
 
  private:
   HWND parent_ = nullptr;

@@ -18,8 +18,8 @@ std::string text_member(const json& args, const char* member) {
   return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-FileFilter filter_from(const json& args) {
-  FileFilter filter{"Markdown/TXT", {"md", "markdown", "txt"}};
+system::FileFilter filter_from(const json& args) {
+  system::FileFilter filter{"Markdown/TXT", {"md", "markdown", "txt"}};
   if (!args.is_object()) return filter;
   auto given = args.find("filter");
   if (given == args.end() || !given->is_object()) return filter;

@@ -6,14 +6,14 @@
 #include <windows.h>
 
 #include "app/bridge.h"
-#include "platform/file_dialogs.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::webview2 {
 
 class Win32ServiceCommands final : public app::ServiceCommands {
  public:
   // `dialogs_enabled`: whether the file-dialog service was registered.
-  Win32ServiceCommands(FileDialogs& dialogs, bool dialogs_enabled)
+  Win32ServiceCommands(system::FileDialogs& dialogs, bool dialogs_enabled)
       : dialogs_(dialogs), dialogs_enabled_(dialogs_enabled) {}
   void set_window(HWND window) { window_ = window; }
 
@@ -23,7 +23,7 @@ class Win32ServiceCommands final : public app::ServiceCommands {
   std::optional<app::Answer> run_dialog(std::string_view command, const nlohmann::json& args);
   std::optional<app::Answer> run_window(std::string_view command);
 
-  FileDialogs& dialogs_;
+  system::FileDialogs& dialogs_;
   bool dialogs_enabled_;
   HWND window_ = nullptr;
 };
