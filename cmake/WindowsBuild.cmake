@@ -45,29 +45,25 @@ target_link_libraries(quillmere_commands
   PUBLIC quillmere_core quillmere_documents nlohmann_json::nlohmann_json
   PRIVATE quillmere_encoding)
 
-# The shell's toolkit-free rules: the page's files, the bridge, the
-# navigation and context-menu policies, the start-up context.
+# The shell's toolkit-free rules: the page's files, the navigation and
+# context-menu policies, the start-up context.
 set(quillmere_app_source ${CMAKE_SOURCE_DIR}/src/app)
-quillmere_embed_texts(${quillmere_app_generated}/bridge_script_text.cc quillmere::app::embedded
-  host_object_js ${quillmere_app_source}/bridge/host_object.js
-  relay_js ${quillmere_app_source}/bridge/relay.js
-  dialog_service_js ${quillmere_app_source}/bridge/dialog_service.js
-  webview2_relay_js ${quillmere_app_source}/bridge/webview2_relay.js)
 add_library(quillmere_shell_rules STATIC
   ${quillmere_app_source}/asset_set.cc
   ${quillmere_app_source}/asset_stored.cc
-  ${quillmere_app_source}/bridge.cc
-  ${quillmere_app_source}/bridge_frame.cc
-  ${quillmere_app_source}/bridge_request.cc
-  ${quillmere_app_source}/bridge_scripts.cc
   ${quillmere_app_source}/command_line.cc
   ${quillmere_app_source}/context_menu_policy.cc
   ${quillmere_app_source}/navigation_policy.cc
   ${quillmere_app_source}/scheme_response.cc
   ${quillmere_app_source}/startup_context.cc
-  ${quillmere_app_source}/window_icon.cc
-  ${quillmere_app_generated}/bridge_script_text.cc)
+  ${quillmere_app_source}/window_icon.cc)
 target_link_libraries(quillmere_shell_rules PUBLIC quillmere_commands PRIVATE quillmere_encoding)
+# What the layers above know as the application.
+add_library(quillmere_app INTERFACE)
+target_link_libraries(quillmere_app INTERFACE quillmere_shell_rules)
+
+# The bridge's protocol and page scripts.
+add_subdirectory(src/bridge)
 
 # The product's identity: version resource, manifest and icon.
 add_subdirectory(src/platform/windows)

@@ -41,11 +41,11 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge.h"
-#include "app/bridge_frame.h"
-#include "app/bridge_scripts.h"
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
+#include "bridge/bridge.h"
+#include "bridge/frame_format.h"
+#include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/gtk_file_dialogs.h"
@@ -57,6 +57,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using quillmere::Result;
 namespace app = quillmere::app;
+namespace bridge = quillmere::bridge;
 namespace qgtk = quillmere::gtk;
 
 constexpr size_t kBigAnswerLength = 27'962'051;
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
   };
   qgtk::GtkFileDialogs dialogs;
   qgtk::GtkServiceCommands services(dialogs, false);
-  app::Bridge bridge(context.access, dialogs, services, commands);
+  bridge::Bridge bridge(context.access, dialogs, services, commands);
 
   WebKitWebContext* web = webkit_web_context_new_ephemeral();
   qgtk::register_asset_scheme(web, context.assets, context.config.content_security_policy);
@@ -311,7 +312,7 @@ int main(int argc, char** argv) {
     std::vector<double> shared_ms, bytes_ms, message_ms, encode_ms, native_ms;
   };
   std::vector<TextRow> text_rows{{10'000'000, {}, {}, {}, {}, {}}, {20'000'000, {}, {}, {}, {}, {}}};
-  const std::string world(app::kBridgeWorldName);
+  const std::string world(bridge::kBridgeWorldName);
   for (TextRow& row : text_rows) {
     const std::string make_text =
         "const text = '\u4e2d\u6587 markdown '.repeat(" + std::to_string(row.length / 12 + 1) +
@@ -337,7 +338,7 @@ int main(int argc, char** argv) {
       std::string old_road = make_text + R"js(
         const t = performance.now();
         const envelope = await window.webkit.messageHandlers.)js" +
-                             std::string(app::kBridgeHandlerName) + R"js(.postMessage(
+                             std::string(bridge::kBridgeHandlerName) + R"js(.postMessage(
             JSON.stringify({ id: 1, name: 'save_document', args: { path: '/tmp/a.md', text } }));
         const answer = JSON.parse(envelope);
         if (answer.value.text !== text) throw new Error('the record came back changed');
@@ -358,7 +359,7 @@ int main(int argc, char** argv) {
     std::string body = text + header + "\n" + std::to_string(header.size());
     for (int i = 0; i < big_repeats; ++i) {
       auto start = Clock::now();
-      Result<app::BridgeCall> call = app::decode_framed_call(body, "main", true);
+      Result<bridge::BridgeCall> call = bridge::decode_framed_call(body, "main", true);
       row.native_ms.push_back(
           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (!call) die(call.error());
@@ -395,8 +396,8 @@ int main(int argc, char** argv) {
   // command body alone (a copy of the string), the command handler with its
   // JSON encoding, and the envelope around it.
   std::vector<double> copy_ms, answer_ms, envelope_ms;
-  app::BridgeCall big_call{"read_image_data", nlohmann::json{{"path", "big"}},
-                           context.config.windows.front().label, true};
+  bridge::BridgeCall big_call{"read_image_data", nlohmann::json{{"path", "big"}},
+                              context.config.windows.front().label, true};
   auto ms_since = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
@@ -408,7 +409,7 @@ int main(int argc, char** argv) {
     app::Answer answer = bridge.answer(big_call);
     answer_ms.push_back(ms_since(start));
     start = Clock::now();
-    std::string envelope = app::encode_envelope(std::move(answer), big_call.id);
+    std::string envelope = bridge::encode_envelope(std::move(answer), big_call.id);
     envelope_ms.push_back(ms_since(start));
     if (envelope.size() < kBigAnswerLength || !body) die("short answer");
   }
@@ -418,10 +419,10 @@ int main(int argc, char** argv) {
   const std::string posted = R"({"id":1,"name":"read_image_data","args":{"path":"small"}})";
   for (int i = 0; i < calls; ++i) {
     auto start = Clock::now();
-    Result<app::BridgeCall> call =
-        app::decode_call(posted, context.config.windows.front().label, true);
+    Result<bridge::BridgeCall> call =
+        bridge::decode_call(posted, context.config.windows.front().label, true);
     if (!call) die(call.error());
-    std::string envelope = app::encode_envelope(bridge.answer(call.value()), call.value().id);
+    std::string envelope = bridge::encode_envelope(bridge.answer(call.value()), call.value().id);
     trivial_native_ms.push_back(ms_since(start));
   }
 

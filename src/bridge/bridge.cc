@@ -1,8 +1,8 @@
-#include "app/bridge.h"
+#include "bridge/bridge.h"
 
 #include "app/json_text.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 using nlohmann::json;
 
@@ -47,7 +47,7 @@ std::string call_id_of(std::string_view posted) {
   return std::string(posted.substr(kPrefix.size(), end - kPrefix.size()));
 }
 
-EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id) {
+EnvelopeEnds envelope_ends(const app::Answer& answer, std::string_view id) {
   EnvelopeEnds ends;
   ends.head = "{\"id\":";
   ends.head += id;
@@ -56,7 +56,7 @@ EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id) {
     ends.tail += ",\"echo\":[";
     for (size_t i = 0; i < answer.echoed.size(); ++i) {
       if (i) ends.tail += ',';
-      append_json_string(ends.tail, answer.echoed[i]);
+      app::append_json_string(ends.tail, answer.echoed[i]);
     }
     ends.tail += ']';
   }
@@ -64,7 +64,7 @@ EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id) {
   return ends;
 }
 
-std::string encode_envelope(Answer answer, std::string_view id) {
+std::string encode_envelope(app::Answer answer, std::string_view id) {
   EnvelopeEnds ends = envelope_ends(answer, id);
   std::string out;
   out.reserve(ends.head.size() + answer.json.size() + ends.tail.size());
@@ -74,8 +74,8 @@ std::string encode_envelope(Answer answer, std::string_view id) {
   return out;
 }
 
-Bridge::Bridge(const AccessControl& access, system::FileDialogs& dialogs, ServiceCommands& services,
-               DocumentCommands commands)
+Bridge::Bridge(const app::AccessControl& access, system::FileDialogs& dialogs,
+               ServiceCommands& services, app::DocumentCommands commands)
     : access_(access), dialogs_(dialogs), services_(services), commands_(std::move(commands)) {}
 
 void Bridge::deliver(BridgeCall call, Reply reply) {
@@ -91,7 +91,7 @@ void Bridge::deliver(BridgeCall call, Reply reply) {
       next.reply(answer(next.call));
     } catch (...) {
       try {
-        next.reply(Answer{false, "\"failed\""});
+        next.reply(app::Answer{false, "\"failed\""});
       } catch (...) {
       }
     }
@@ -99,23 +99,25 @@ void Bridge::deliver(BridgeCall call, Reply reply) {
   running_ = false;
 }
 
-Answer Bridge::answer(const BridgeCall& call) noexcept {
+app::Answer Bridge::answer(const BridgeCall& call) noexcept {
   try {
-    if (!call_allowed(access_, call.name, call.window_label, call.from_app_origin)) {
-      return reject_with(not_allowed_message(call.name));
+    if (!app::call_allowed(access_, call.name, call.window_label, call.from_app_origin)) {
+      return app::reject_with(app::not_allowed_message(call.name));
     }
-    if (is_service_command(call.name)) {
-      if (std::optional<Answer> answer = services_.run(call.name, call.args)) return std::move(*answer);
-      return reject_with(not_found_message(call.name) + " (not supported on this platform)");
+    if (app::is_service_command(call.name)) {
+      if (std::optional<app::Answer> answer = services_.run(call.name, call.args))
+        return std::move(*answer);
+      return app::reject_with(app::not_found_message(call.name) +
+                              " (not supported on this platform)");
     }
-    if (std::optional<Answer> answer =
-            handle_command(call.name, call.args, dialogs_, commands_, call.sent_as_bytes)) {
+    if (std::optional<app::Answer> answer =
+            app::handle_command(call.name, call.args, dialogs_, commands_, call.sent_as_bytes)) {
       return std::move(*answer);
     }
-    return reject_with(not_found_message(call.name));
+    return app::reject_with(app::not_found_message(call.name));
   } catch (...) {
-    return Answer{false, "\"failed\""};
+    return app::Answer{false, "\"failed\""};
   }
 }
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -21,7 +21,7 @@
 #include "core/result.h"
 #include "system/file_dialogs.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 // One decoded call: what the page asked for and where it came from.
 struct BridgeCall {
@@ -51,7 +51,7 @@ std::string call_id_of(std::string_view posted);
 // the call sent (Answer::echoed). Built by concatenation so a huge value is
 // copied once, and carrying the call's number so the page settles it
 // without cutting the text apart.
-std::string encode_envelope(Answer answer, std::string_view id = "null");
+std::string encode_envelope(app::Answer answer, std::string_view id = "null");
 
 // The envelope's text before and after the answer's JSON: encode_envelope
 // gives head + answer.json + tail. A large answer is written out in these
@@ -60,7 +60,7 @@ struct EnvelopeEnds {
   std::string head;
   std::string tail;
 };
-EnvelopeEnds envelope_ends(const Answer& answer, std::string_view id = "null");
+EnvelopeEnds envelope_ends(const app::Answer& answer, std::string_view id = "null");
 
 // The built-in service commands a platform provides.
 class ServiceCommands {
@@ -68,22 +68,22 @@ class ServiceCommands {
   virtual ~ServiceCommands() = default;
   // Runs `name` ("window.title"). Nothing when this platform does not
   // implement it; otherwise its answer.
-  virtual std::optional<Answer> run(std::string_view name, const nlohmann::json& args) = 0;
+  virtual std::optional<app::Answer> run(std::string_view name, const nlohmann::json& args) = 0;
 };
 
 class Bridge {
  public:
-  using Reply = std::function<void(Answer)>;
+  using Reply = std::function<void(app::Answer)>;
 
-  Bridge(const AccessControl& access, system::FileDialogs& dialogs, ServiceCommands& services,
-         DocumentCommands commands);
+  Bridge(const app::AccessControl& access, system::FileDialogs& dialogs, ServiceCommands& services,
+         app::DocumentCommands commands);
 
   // Answers `call` through `reply`, now or, while another call runs, after
   // every call delivered before it.
   void deliver(BridgeCall call, Reply reply);
 
   // The answer to one call, without queueing.
-  Answer answer(const BridgeCall& call) noexcept;
+  app::Answer answer(const BridgeCall& call) noexcept;
 
  private:
   struct Pending {
@@ -91,12 +91,12 @@ class Bridge {
     Reply reply;
   };
 
-  const AccessControl& access_;
+  const app::AccessControl& access_;
   system::FileDialogs& dialogs_;
   ServiceCommands& services_;
-  DocumentCommands commands_;
+  app::DocumentCommands commands_;
   bool running_ = false;
   std::deque<Pending> queue_;
 };
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

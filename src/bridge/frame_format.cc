@@ -1,10 +1,10 @@
-#include "app/bridge_frame.h"
+#include "bridge/frame_format.h"
 
 #include <nlohmann/json.hpp>
 
 #include "encoding/utf8.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 namespace {
 
@@ -64,4 +64,4 @@ Result<BridgeCall> decode_framed_call(std::string_view body, std::string window_
   return call;
 }
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

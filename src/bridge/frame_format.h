@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/bridge.h"
+#include "bridge/bridge.h"
 #include "core/result.h"
 #include "documents/open_document.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 // The largest header a call may carry: its JSON without the large strings.
 inline constexpr std::uint64_t kFramedHeaderLimit = 1024 * 1024;
@@ -41,4 +41,4 @@ inline bool framed_length_allowed(std::uint64_t length) { return length <= kFram
 Result<BridgeCall> decode_framed_call(std::string_view body, std::string window_label,
                                       bool from_app_origin);
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 // The path calls are POSTed to, on the app's origin.
 inline constexpr std::string_view kBridgePath = "/bridge/call";
@@ -40,4 +40,4 @@ enum class CallerVerdict { allowed, other_view, other_page, other_origin };
 
 CallerVerdict check_bridge_caller(const BridgeCaller& caller, std::string_view app_origin);
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -1,4 +1,4 @@
-#include "app/bridge_scripts.h"
+#include "bridge/scripts.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 #include "app/command_handler.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 namespace embedded {
 extern const std::string_view host_object_js;
@@ -50,7 +50,7 @@ std::string host_object_script(std::string_view app_origin, std::string_view byt
 
 // The not-allowed message around the command's name.
 std::pair<std::string, std::string> refusal_around_name() {
-  std::string refusal = not_allowed_message("\x01");
+  std::string refusal = app::not_allowed_message("\x01");
   size_t hole = refusal.find('\x01');
   return {refusal.substr(0, hole), refusal.substr(hole + 1)};
 }
@@ -80,4 +80,4 @@ std::string dialog_service_script() {
   return called_with(embedded::dialog_service_js, nlohmann::json::object());
 }
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -6,13 +6,13 @@
 // relays calls. Where the web process runs the bridge's extension, that
 // world also holds the extension's functions, and calls and answers go as
 // user messages, large ones in shared memory; elsewhere large calls go as
-// bytes over the app's own scheme (bridge_request.h).
+// bytes over the app's own scheme (request.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 
 // Name of the native message handler and of the isolated script world.
 inline constexpr std::string_view kBridgeHandlerName = "quillmere";
@@ -41,4 +41,4 @@ std::string webview2_relay_script(std::string_view app_origin);
 // for window.alert and window.confirm.
 std::string dialog_service_script();
 
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/bridge.h"
-#include "app/bridge_frame.h"
-#include "app/bridge_request.h"
 #include "app/command_handler.h"
+#include "bridge/bridge.h"
+#include "bridge/frame_format.h"
+#include "bridge/request.h"
 #include "no_dialogs.h"
 
 namespace quillmere::app {
@@ -20,23 +20,24 @@ TEST(BridgeBytes, RoutesRequestsOnTheScheme) {
   const struct {
     const char* method;
     const char* path;
-    SchemeRoute route;
+    bridge::SchemeRoute route;
   } rows[] = {
-      {"GET", "/index.html", SchemeRoute::asset},
-      {"HEAD", "/index.html", SchemeRoute::asset},
-      {"GET", "/nothing-here", SchemeRoute::asset},  // answered 404 by the asset rules
-      {"POST", "/bridge/call", SchemeRoute::bridge_call},
-      {"GET", "/bridge/call", SchemeRoute::refused},
-      {"PUT", "/bridge/call", SchemeRoute::refused},
-      {"post", "/bridge/call", SchemeRoute::refused},
-      {"POST", "/index.html", SchemeRoute::refused},
-      {"POST", "/bridge/call/", SchemeRoute::refused},
-      {"POST", "/bridge", SchemeRoute::refused},
-      {"DELETE", "/index.html", SchemeRoute::refused},
-      {"OPTIONS", "/bridge/call", SchemeRoute::refused},
+      {"GET", "/index.html", bridge::SchemeRoute::asset},
+      {"HEAD", "/index.html", bridge::SchemeRoute::asset},
+      {"GET", "/nothing-here", bridge::SchemeRoute::asset},  // answered 404 by the asset rules
+      {"POST", "/bridge/call", bridge::SchemeRoute::bridge_call},
+      {"GET", "/bridge/call", bridge::SchemeRoute::refused},
+      {"PUT", "/bridge/call", bridge::SchemeRoute::refused},
+      {"post", "/bridge/call", bridge::SchemeRoute::refused},
+      {"POST", "/index.html", bridge::SchemeRoute::refused},
+      {"POST", "/bridge/call/", bridge::SchemeRoute::refused},
+      {"POST", "/bridge", bridge::SchemeRoute::refused},
+      {"DELETE", "/index.html", bridge::SchemeRoute::refused},
+      {"OPTIONS", "/bridge/call", bridge::SchemeRoute::refused},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(route_scheme_request(row.method, row.path), row.route) << row.method << " " << row.path;
+    EXPECT_EQ(bridge::route_scheme_request(row.method, row.path), row.route)
+        << row.method << " " << row.path;
   }
 }
 
@@ -47,30 +48,39 @@ TEST(BridgeBytes, OnlyTheAppsOwnPageMayCall) {
   using O = std::optional<std::string_view>;
   const struct {
     const char* row;
-    BridgeCaller caller;
-    CallerVerdict verdict;
+    bridge::BridgeCaller caller;
+    bridge::CallerVerdict verdict;
   } rows[] = {
-      {"the app's page, same-origin request", {true, kPage, kCall, O(), O(kPage)},
-       CallerVerdict::allowed},
-      {"Origin named and right", {true, kPage, kCall, O(kOrigin), O()}, CallerVerdict::allowed},
-      {"a view without the bridge", {false, kPage, kCall, O(), O(kPage)},
-       CallerVerdict::other_view},
-      {"the view left the app", {true, "http://127.0.0.1:9/page.html", kCall, O(), O()},
-       CallerVerdict::other_page},
-      {"a look-alike host", {true, "quillmere://localhost.evil/x", kCall, O(), O()},
-       CallerVerdict::other_page},
-      {"no page yet", {true, "", kCall, O(), O()}, CallerVerdict::other_page},
-      {"Origin of another site", {true, kPage, kCall, O("http://127.0.0.1:9"), O()},
-       CallerVerdict::other_origin},
-      {"opaque Origin", {true, kPage, kCall, O("null"), O()}, CallerVerdict::other_origin},
-      {"empty Origin", {true, kPage, kCall, O(""), O()}, CallerVerdict::other_origin},
-      {"Referer of another site", {true, kPage, kCall, O(), O("http://127.0.0.1:9/")},
-       CallerVerdict::other_origin},
-      {"sent to another host", {true, kPage, "quillmere://other/bridge/call", O(), O()},
-       CallerVerdict::other_origin},
+      {"the app's page, same-origin request",
+       {true, kPage, kCall, O(), O(kPage)},
+       bridge::CallerVerdict::allowed},
+      {"Origin named and right",
+       {true, kPage, kCall, O(kOrigin), O()},
+       bridge::CallerVerdict::allowed},
+      {"a view without the bridge",
+       {false, kPage, kCall, O(), O(kPage)},
+       bridge::CallerVerdict::other_view},
+      {"the view left the app",
+       {true, "http://127.0.0.1:9/page.html", kCall, O(), O()},
+       bridge::CallerVerdict::other_page},
+      {"a look-alike host",
+       {true, "quillmere://localhost.evil/x", kCall, O(), O()},
+       bridge::CallerVerdict::other_page},
+      {"no page yet", {true, "", kCall, O(), O()}, bridge::CallerVerdict::other_page},
+      {"Origin of another site",
+       {true, kPage, kCall, O("http://127.0.0.1:9"), O()},
+       bridge::CallerVerdict::other_origin},
+      {"opaque Origin", {true, kPage, kCall, O("null"), O()}, bridge::CallerVerdict::other_origin},
+      {"empty Origin", {true, kPage, kCall, O(""), O()}, bridge::CallerVerdict::other_origin},
+      {"Referer of another site",
+       {true, kPage, kCall, O(), O("http://127.0.0.1:9/")},
+       bridge::CallerVerdict::other_origin},
+      {"sent to another host",
+       {true, kPage, "quillmere://other/bridge/call", O(), O()},
+       bridge::CallerVerdict::other_origin},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(check_bridge_caller(row.caller, kOrigin), row.verdict) << row.row;
+    EXPECT_EQ(bridge::check_bridge_caller(row.caller, kOrigin), row.verdict) << row.row;
   }
 }
 
@@ -92,7 +102,7 @@ TEST(BridgeBytes, ReadsACallSentAsBytes) {
   std::string text = "\xe4\xb8\xad\xe6\x96\x87 \"quoted\" \\ \n line";
   std::string body = body_of({{"text", text}, {"extra", "x"}},
                              json{{"id", 9}, {"name", "save_document"}, {"args", {{"path", "/a.md"}}}});
-  Result<BridgeCall> call = decode_framed_call(body, "main", true);
+  Result<bridge::BridgeCall> call = bridge::decode_framed_call(body, "main", true);
   ASSERT_TRUE(call) << call.error();
   EXPECT_EQ(call.value().id, "9");
   EXPECT_EQ(call.value().name, "save_document");
@@ -101,9 +111,9 @@ TEST(BridgeBytes, ReadsACallSentAsBytes) {
   EXPECT_EQ(call.value().window_label, "main");
   EXPECT_TRUE(call.value().from_app_origin);
 
-  Result<BridgeCall> empty_text =
-      decode_framed_call(body_of({{"text", ""}}, json{{"id", 1}, {"name", "x"}, {"args", json::object()}}),
-                         "main", false);
+  Result<bridge::BridgeCall> empty_text = bridge::decode_framed_call(
+      body_of({{"text", ""}}, json{{"id", 1}, {"name", "x"}, {"args", json::object()}}), "main",
+      false);
   ASSERT_TRUE(empty_text);
   EXPECT_EQ(empty_text.value().args, (json{{"text", ""}}));
   EXPECT_FALSE(empty_text.value().from_app_origin);
@@ -144,8 +154,9 @@ TEST(BridgeBytes, RefusesMalformedBodies) {
       {"an encoded surrogate", with_header("\xed\xa0\x80", R"({"id":1,"name":"x","args":{},"bytes":[["t",3]]})")},
       {"UTF-8 cut in the middle", with_header("\xe4\xb8", R"({"id":1,"name":"x","args":{},"bytes":[["t",2]]})")},
   };
-  for (const auto& row : rows) EXPECT_FALSE(decode_framed_call(row.body, "main", true)) << row.row;
-  EXPECT_TRUE(decode_framed_call(body_of({{"text", "ab"}}, call), "main", true));
+  for (const auto& row : rows)
+    EXPECT_FALSE(bridge::decode_framed_call(row.body, "main", true)) << row.row;
+  EXPECT_TRUE(bridge::decode_framed_call(body_of({{"text", "ab"}}, call), "main", true));
 }
 
 using testing_support::NoDialogs;
@@ -182,9 +193,9 @@ TEST(BridgeBytes, AnAnswerLeavesOutTheTextTheCallSent) {
         handle_command("save_document", args, dialogs, commands, row.sent_as_bytes);
     ASSERT_TRUE(answer) << row.row;
     // A large answer is written out from its envelope's ends and its JSON.
-    EnvelopeEnds ends = envelope_ends(*answer, "4");
+    bridge::EnvelopeEnds ends = bridge::envelope_ends(*answer, "4");
     EXPECT_EQ(ends.head + answer->json + ends.tail, row.envelope) << row.row;
-    EXPECT_EQ(encode_envelope(std::move(*answer), "4"), row.envelope) << row.row;
+    EXPECT_EQ(bridge::encode_envelope(std::move(*answer), "4"), row.envelope) << row.row;
   }
 }
 

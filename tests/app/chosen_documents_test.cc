@@ -16,11 +16,11 @@
 
 #include "../documents/test_support.h"
 #include "app/access_control.h"
-#include "app/bridge.h"
-#include "app/bridge_frame.h"
 #include "app/command_handler.h"
 #include "app/configuration.h"
 #include "app/navigation_policy.h"
+#include "bridge/bridge.h"
+#include "bridge/frame_format.h"
 #include "documents/messages.h"
 
 namespace quillmere::app {
@@ -170,28 +170,28 @@ TEST(ChosenDocuments, PicturesAreFoundInTheRealFolder) {
 }
 
 TEST(FramedCalls, AClaimOverTheCapIsRefusedWithoutTouchingIt) {
-  EXPECT_TRUE(framed_length_allowed(kFramedCallLimit));
-  EXPECT_FALSE(framed_length_allowed(kFramedCallLimit + 1));
-  EXPECT_FALSE(framed_length_allowed(std::uint64_t{1} << 30));
+  EXPECT_TRUE(bridge::framed_length_allowed(bridge::kFramedCallLimit));
+  EXPECT_FALSE(bridge::framed_length_allowed(bridge::kFramedCallLimit + 1));
+  EXPECT_FALSE(bridge::framed_length_allowed(std::uint64_t{1} << 30));
   // A body of 1 GiB that is never backed: any read of it would fault.
   constexpr size_t kGiB = size_t{1} << 30;
   void* reserved = mmap(nullptr, kGiB, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(reserved, MAP_FAILED);
   auto started = std::chrono::steady_clock::now();
-  Result<BridgeCall> call =
-      decode_framed_call(std::string_view(static_cast<const char*>(reserved), kGiB), "main", true);
+  Result<bridge::BridgeCall> call = bridge::decode_framed_call(
+      std::string_view(static_cast<const char*>(reserved), kGiB), "main", true);
   auto took = std::chrono::steady_clock::now() - started;
   munmap(reserved, kGiB);
   ASSERT_FALSE(call);
   EXPECT_EQ(call.error(), "bridge message is malformed");
   EXPECT_LT(took, std::chrono::milliseconds(10));
   // A header over its own limit is refused as well.
-  std::string header(kFramedHeaderLimit + 1, ' ');
+  std::string header(bridge::kFramedHeaderLimit + 1, ' ');
   std::string body = header + "\n" + std::to_string(header.size());
-  EXPECT_FALSE(decode_framed_call(body, "main", true));
+  EXPECT_FALSE(bridge::decode_framed_call(body, "main", true));
 }
 
-class NoServices : public ServiceCommands {
+class NoServices : public bridge::ServiceCommands {
  public:
   std::optional<Answer> run(std::string_view, const json&) override { return std::nullopt; }
 };
@@ -207,11 +207,11 @@ TEST(Bridge, AnAllocationFailureAnswersTheCallAndTheNextCallsGoOn) {
     if (path == "/huge.png") throw std::bad_alloc();
     return std::string("data:image/png;base64,");
   };
-  Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
   std::vector<Answer> answers;
   int failed_replies = 0;
   for (const char* path : {"/huge.png", "/small.png"}) {
-    BridgeCall call;
+    bridge::BridgeCall call;
     call.name = "read_image_data";
     call.args = {{"path", path}};
     call.window_label = "main";

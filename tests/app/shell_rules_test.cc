@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/bridge.h"
 #include "app/configuration.h"
 #include "app/context_menu_policy.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "app/window_icon.h"
+#include "bridge/bridge.h"
 #include "no_dialogs.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "system/save_name.h"
@@ -148,7 +148,7 @@ TEST(ContextMenuPolicy, KeepsEditingItemsOnly) {
   }
 }
 
-class NoServices : public ServiceCommands {
+class NoServices : public bridge::ServiceCommands {
  public:
   std::optional<Answer> run(std::string_view name, const json&) override {
     if (name == "window.title") return Answer{true, "\"Quillmere\""};
@@ -169,7 +169,7 @@ TEST(Bridge, RoutesChecksAndEncodes) {
         return std::optional<documents::DocumentRecord>();
       },
       nullptr, nullptr};
-  Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
   struct {
     const char* row;
     const char* posted;
@@ -190,13 +190,14 @@ TEST(Bridge, RoutesChecksAndEncodes) {
        R"({"id":null,"ok":false,"value":"command window.set_title not allowed for this window and origin"})"},
   };
   for (const auto& row : rows) {
-    Result<BridgeCall> call = decode_call(row.posted, "main", row.local);
+    Result<bridge::BridgeCall> call = bridge::decode_call(row.posted, "main", row.local);
     ASSERT_TRUE(call) << row.row;
-    EXPECT_EQ(encode_envelope(bridge.answer(call.value()), call.value().id), row.envelope) << row.row;
+    EXPECT_EQ(bridge::encode_envelope(bridge.answer(call.value()), call.value().id), row.envelope)
+        << row.row;
   }
-  EXPECT_FALSE(decode_call("[]", "main", true));
-  EXPECT_FALSE(decode_call(R"({"name":1})", "main", true));
-  EXPECT_FALSE(decode_call("not json", "main", true));
+  EXPECT_FALSE(bridge::decode_call("[]", "main", true));
+  EXPECT_FALSE(bridge::decode_call(R"({"name":1})", "main", true));
+  EXPECT_FALSE(bridge::decode_call("not json", "main", true));
 }
 
 TEST(Bridge, ReadsTheCallNumberEvenFromAMalformedCall) {
@@ -211,7 +212,7 @@ TEST(Bridge, ReadsTheCallNumberEvenFromAMalformedCall) {
       {"not a number", R"({"id":"4"})", "null"},
       {"empty", "", "null"},
   };
-  for (const auto& row : rows) EXPECT_EQ(call_id_of(row.posted), row.id) << row.row;
+  for (const auto& row : rows) EXPECT_EQ(bridge::call_id_of(row.posted), row.id) << row.row;
 }
 
 TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {
@@ -221,7 +222,7 @@ TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {
   NoDialogs dialogs;
   NoServices services;
   std::vector<std::string> events;
-  Bridge* bridge_ptr = nullptr;
+  bridge::Bridge* bridge_ptr = nullptr;
   int depth = 0;
   DocumentCommands commands;
   commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
@@ -231,17 +232,18 @@ TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {
     // As a dialog's nested loop would, deliver more calls mid-command.
     if (path == "a") {
       for (const char* next : {"b", "c"}) {
-        bridge_ptr->deliver(BridgeCall{"read_image_data", json{{"path", next}}, "main", true},
-                            [&events, next](Answer) { events.push_back(std::string("answer ") + next); });
+        bridge_ptr->deliver(
+            bridge::BridgeCall{"read_image_data", json{{"path", next}}, "main", true},
+            [&events, next](Answer) { events.push_back(std::string("answer ") + next); });
       }
     }
     --depth;
     events.push_back("end " + path);
     return std::string("data:,") + path;
   };
-  Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
   bridge_ptr = &bridge;
-  bridge.deliver(BridgeCall{"read_image_data", json{{"path", "a"}}, "main", true},
+  bridge.deliver(bridge::BridgeCall{"read_image_data", json{{"path", "a"}}, "main", true},
                  [&events](Answer) { events.push_back("answer a"); });
   std::vector<std::string> expected = {"start a",  "end a", "answer a", "start b", "end b",
                                        "answer b", "start c", "end c",  "answer c"};

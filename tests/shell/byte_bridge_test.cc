@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/bridge.h"
-#include "app/bridge_scripts.h"
 #include "app/configuration.h"
 #include "app/scheme_response.h"
+#include "bridge/bridge.h"
+#include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/bridge_message.h"
@@ -72,7 +72,7 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
       ++commands_run_;
       return "data:image/png;base64," + path;
     };
-    bridge_ = std::make_unique<app::Bridge>(*access_, dialogs_, *services_, commands);
+    bridge_ = std::make_unique<bridge::Bridge>(*access_, dialogs_, *services_, commands);
 
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
     if (GetParam() == Road::shared_memory) {
@@ -120,7 +120,7 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
   gtk::GtkFileDialogs dialogs_;
   std::unique_ptr<app::AccessControl> access_;
   std::unique_ptr<gtk::GtkServiceCommands> services_;
-  std::unique_ptr<app::Bridge> bridge_;
+  std::unique_ptr<bridge::Bridge> bridge_;
   app::AssetSet assets_;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -280,7 +280,7 @@ std::string framed_body(std::string_view text) {
 
 TEST_P(SharedMemoryRoad, TheExtensionsFunctionsAreInTheBridgesWorldAlone) {
   EXPECT_EQ(run_async(view_, "return Object.keys(globalThis.quillmereShared || {}).join();",
-                      std::string(app::kBridgeWorldName).c_str()),
+                      std::string(bridge::kBridgeWorldName).c_str()),
             "call,callWithTexts");
   EXPECT_EQ(run_async(view_, "return typeof globalThis.quillmereShared;", nullptr), "undefined");
 }
@@ -297,7 +297,7 @@ TEST_P(SharedMemoryRoad, AFrameInsideThePageGetsNone) {
     const inner = document.querySelector('iframe').contentWindow;
     return [typeof globalThis.quillmereShared, inner.location.origin,
             typeof inner.quillmereShared].join();)js",
-                      std::string(app::kBridgeWorldName).c_str()),
+                      std::string(bridge::kBridgeWorldName).c_str()),
             "object,quillmere://localhost,undefined");
 }
 
@@ -319,7 +319,8 @@ TEST_P(SharedMemoryRoad, CallsThatBreakTheRulesAreRefusedInThePage) {
       notAString: await framed([open, ']]}'], [42]),
       partsShort: await framed([open], ['/']),
       notArrays: await framed(open, '/'),
-    });)js", std::string(app::kBridgeWorldName).c_str());
+    });)js",
+                                 std::string(bridge::kBridgeWorldName).c_str());
   json answers = json::parse(result, nullptr, false);
   ASSERT_TRUE(answers.is_object()) << result;
   EXPECT_EQ(answers["good"], json::array({R"({"id":1,"ok":true,"value":"data:image/png;base64,/"})"}));
@@ -351,7 +352,8 @@ TEST_P(SharedMemoryRoad, LongTextsAreConvertedInTwoHalves) {
       await framed('x'.repeat(half) + '\uD800' + 'x'.repeat(half)),
       await framed('x'.repeat(half + 5) + '\uDC00' + 'x'.repeat(half)),
       await framed('x'.repeat(3 * half) + '\uD83D'),
-    ]);)js", std::string(app::kBridgeWorldName).c_str());
+    ]);)js",
+                                 std::string(bridge::kBridgeWorldName).c_str());
   EXPECT_EQ(result, R"([1,"not sent","not sent","not sent"])");
   std::string expected = std::string((1 << 20) - 1, 'x') + "\xF0\x9F\x98\x80";
   for (int i = 0; i < (1 << 20) - 1; ++i) expected += "\xE4\xB8\xAD";

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/bridge.h"
-#include "app/bridge_scripts.h"
 #include "app/configuration.h"
 #include "app/scheme_response.h"
+#include "bridge/bridge.h"
+#include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge_extension.h"
 #include "platform/gtk/gtk_file_dialogs.h"
@@ -50,7 +50,7 @@ TEST(OtherOrigin, EveryCallIsRefused) {
         ++commands_run;
         return std::string("data:,");
       }};
-  app::Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   gtk::load_bridge_extension(context, QUILLMERE_EXTENSION_DIR, app::kAppOrigin);
@@ -64,9 +64,10 @@ TEST(OtherOrigin, EveryCallIsRefused) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   services.set_window(GTK_WINDOW(window));
-  gtk::install_host_bridge(content, view, bridge,
-                           gtk::HostBridgeSetup{std::string(app::kAppOrigin), "main",
-                                                {app::dialog_service_script()}});
+  gtk::install_host_bridge(
+      content, view, bridge,
+      gtk::HostBridgeSetup{
+          std::string(app::kAppOrigin), "main", {bridge::dialog_service_script()}});
   gtk_widget_show_all(window);
 
   shell_testing::load_and_wait(view, [&] {
@@ -88,16 +89,19 @@ TEST(OtherOrigin, EveryCallIsRefused) {
     return JSON.stringify(out);)js", nullptr);
 
   // Straight to the native handler, as if the relay had let the call pass.
-  std::string bypassing_relay = run_async(view, R"js(
+  std::string bypassing_relay = run_async(view,
+                                          R"js(
     const out = [];
     for (const name of )js" + names.dump() + R"js() {
       const envelope = await window.webkit.messageHandlers.)js" +
-      std::string(app::kBridgeHandlerName) + R"js(.postMessage(
+                                              std::string(bridge::kBridgeHandlerName) +
+                                              R"js(.postMessage(
           JSON.stringify({ name, args: { path: '/x.png', text: 'x' } }));
       const answer = JSON.parse(envelope);
       out.push([answer.ok ? 'resolved' : 'rejected', answer.value]);
     }
-    return JSON.stringify(out);)js", std::string(app::kBridgeWorldName).c_str());
+    return JSON.stringify(out);)js",
+                                          std::string(bridge::kBridgeWorldName).c_str());
 
   // Calls sent as bytes, as the app's page sends a long text, straight to
   // the app's scheme: from the page's world and from the relay's.
@@ -114,7 +118,7 @@ TEST(OtherOrigin, EveryCallIsRefused) {
       }
     }
     return JSON.stringify(out);)js";
-  for (const char* world : {static_cast<const char*>(nullptr), app::kBridgeWorldName.data()}) {
+  for (const char* world : {static_cast<const char*>(nullptr), bridge::kBridgeWorldName.data()}) {
     std::string posted = run_async(view, posting, world);
     json answers = json::parse(posted, nullptr, false);
     ASSERT_TRUE(answers.is_array()) << posted;
@@ -128,10 +132,11 @@ TEST(OtherOrigin, EveryCallIsRefused) {
   }
 
   // The extension's functions are in no world of this page.
-  for (const char* world : {static_cast<const char*>(nullptr), app::kBridgeWorldName.data()}) {
-    EXPECT_EQ(run_async(view, "return typeof globalThis." + std::string(app::kBridgeSharedName) + ";",
-                        world),
-              "undefined");
+  for (const char* world : {static_cast<const char*>(nullptr), bridge::kBridgeWorldName.data()}) {
+    EXPECT_EQ(
+        run_async(view, "return typeof globalThis." + std::string(bridge::kBridgeSharedName) + ";",
+                  world),
+        "undefined");
   }
 
   for (const auto& [row, text] : {std::pair{"through the page", through_page},

@@ -183,7 +183,7 @@ TEST(WebView2Glue, KeepsOnlyTheEditingItemsOfTheContextMenu) {
   }
 }
 
-class OneService : public app::ServiceCommands {
+class OneService : public bridge::ServiceCommands {
  public:
   std::optional<app::Answer> run(std::string_view name, const json&) override {
     if (name == "window.title") return app::Answer{true, "\"Quillmere\""};
@@ -209,7 +209,7 @@ TEST(WebView2Glue, TurnsWebMessagesIntoCallsAndPostsTheirAnswers) {
   CancelledDialogs dialogs;
   OneService services;
   app::DocumentCommands commands = app::DocumentCommands::from_document_module();
-  app::Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
   const std::wstring page = L"quillmere://localhost/index.html";
   struct {
     const char* row;

@@ -72,7 +72,7 @@
       (text) => !document.dispatchEvent(new CustomEvent(settings.pieceEvent, { detail: text, cancelable: true })));
 
   // The call as bytes: its long strings first, the header after them
-  // (bridge_frame.h), each written once, straight into the body.
+  // (frame_format.h), each written once, straight into the body.
   function framed(id, command, rest, sent) {
     let room = 0;
     for (const text of Object.values(sent)) room += text.length * 3;

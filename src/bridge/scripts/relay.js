@@ -47,7 +47,7 @@
   };
 
   // The call's long strings as UTF-8, then its header with their lengths
-  // in bytes, then the header's length (bridge_frame.h). The extension
+  // in bytes, then the header's length (frame_format.h). The extension
   // writes the strings as UTF-8 and puts their lengths between the
   // header's parts. A call the extension could not send goes whole as a
   // script message.

@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/bridge_request.h"
 #include "app/scheme_response.h"
+#include "bridge/request.h"
 #include "platform/gtk/bridge_endpoint.h"
 #include "platform/gtk/scheme_reply.h"
 
@@ -20,8 +20,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* source = static_cast<const SchemeSource*>(data);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  app::SchemeRoute route = app::route_scheme_request(method ? method : "GET", path ? path : "");
-  if (route != app::SchemeRoute::asset) {
+  bridge::SchemeRoute route =
+      bridge::route_scheme_request(method ? method : "GET", path ? path : "");
+  if (route != bridge::SchemeRoute::asset) {
     serve_bridge_request(request, route, source->policy);
     return;
   }

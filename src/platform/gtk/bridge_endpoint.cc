@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/bridge_frame.h"
+#include "bridge/frame_format.h"
 
 #include "platform/gtk/scheme_reply.h"
 
@@ -28,7 +28,7 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     g_seekable_seek(G_SEEKABLE(stream), 0, G_SEEK_SET, nullptr, nullptr);
   }
   // No call is longer; one that claims to be is not read.
-  if (!app::framed_length_allowed(expected)) return std::nullopt;
+  if (!bridge::framed_length_allowed(expected)) return std::nullopt;
   // One read more than expected sees the end (or a stream that can't seek).
   constexpr size_t kChunk = 1 << 20;
   bool failed = false;
@@ -43,7 +43,7 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
     }
     body.resize(used + got);
     if (got < want) break;
-    if (!app::framed_length_allowed(body.size())) {
+    if (!bridge::framed_length_allowed(body.size())) {
       failed = true;
       break;
     }
@@ -72,20 +72,20 @@ void attach_bridge_endpoint(WebKitWebView* view, Shared endpoint) {
                          [](gpointer owned) { delete static_cast<Shared*>(owned); });
 }
 
-void serve_bridge_request(WebKitURISchemeRequest* request, app::SchemeRoute route,
+void serve_bridge_request(WebKitURISchemeRequest* request, bridge::SchemeRoute route,
                           std::string_view policy) {
-  if (route != app::SchemeRoute::bridge_call) {
+  if (route != bridge::SchemeRoute::bridge_call) {
     finish_scheme_request(request, app::error_response(405, "Method Not Allowed", policy));
     return;
   }
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const BridgeEndpoint* endpoint = bridge_endpoint_of(view);
   const char* view_uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  app::BridgeCaller caller{endpoint != nullptr, view_uri ? view_uri : "",
-                           webkit_uri_scheme_request_get_uri(request), header(request, "Origin"),
-                           header(request, "Referer")};
-  if (app::check_bridge_caller(caller, endpoint ? endpoint->app_origin : "") !=
-      app::CallerVerdict::allowed) {
+  bridge::BridgeCaller caller{endpoint != nullptr, view_uri ? view_uri : "",
+                              webkit_uri_scheme_request_get_uri(request), header(request, "Origin"),
+                              header(request, "Referer")};
+  if (bridge::check_bridge_caller(caller, endpoint ? endpoint->app_origin : "") !=
+      bridge::CallerVerdict::allowed) {
     finish_scheme_request(request, app::error_response(403, "Forbidden", policy));
     return;
   }
@@ -93,10 +93,10 @@ void serve_bridge_request(WebKitURISchemeRequest* request, app::SchemeRoute rout
   // A body too large to hold, or memory running out while it is decoded,
   // answers the call; the program and the user's text go on.
   std::optional<std::string> posted;
-  Result<app::BridgeCall> call = fail("bridge call failed: out of memory or bad data");
+  Result<bridge::BridgeCall> call = fail("bridge call failed: out of memory or bad data");
   try {
     posted = read_body(request);
-    if (posted) call = app::decode_framed_call(*posted, endpoint->window_label, true);
+    if (posted) call = bridge::decode_framed_call(*posted, endpoint->window_label, true);
   } catch (...) {
   }
   if (!posted) {
@@ -108,8 +108,8 @@ void serve_bridge_request(WebKitURISchemeRequest* request, app::SchemeRoute rout
   std::string id = call ? call.value().id : "null";
   auto respond = [request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), id = std::move(id),
                   policy = std::string(policy)](app::Answer answer) {
-    finish_scheme_request(request,
-                          app::json_response(app::encode_envelope(std::move(answer), id), policy));
+    finish_scheme_request(
+        request, app::json_response(bridge::encode_envelope(std::move(answer), id), policy));
     g_object_unref(request);
   };
   if (!call) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/bridge.h"
-#include "app/bridge_request.h"
+#include "bridge/bridge.h"
+#include "bridge/request.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
@@ -18,7 +18,7 @@ namespace quillmere::gtk {
 
 // What a web view's calls are checked against and handed to.
 struct BridgeEndpoint {
-  app::Bridge* bridge;
+  bridge::Bridge* bridge;
   std::string app_origin;
   std::string window_label;
 };
@@ -33,7 +33,7 @@ const BridgeEndpoint* bridge_endpoint_of(WebKitWebView* view);
 // Answers a request the scheme routed away from the page files: a call
 // from an allowed caller runs; anything else is refused with an error
 // status before its body is read.
-void serve_bridge_request(WebKitURISchemeRequest* request, app::SchemeRoute route,
+void serve_bridge_request(WebKitURISchemeRequest* request, bridge::SchemeRoute route,
                           std::string_view content_security_policy);
 
 }  // namespace quillmere::gtk

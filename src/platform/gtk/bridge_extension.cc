@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/bridge_scripts.h"
+#include "bridge/scripts.h"
 #include "platform/gtk/bridge_message.h"
 
 namespace quillmere::gtk {
@@ -28,8 +28,8 @@ void load_bridge_extension(WebKitWebContext* context, const std::string& directo
   if (directory.empty()) return;
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
   std::string origin(app_origin);
-  std::string world(app::kBridgeWorldName);
-  std::string functions(app::kBridgeSharedName);
+  std::string world(bridge::kBridgeWorldName);
+  std::string functions(bridge::kBridgeSharedName);
   webkit_web_context_set_web_extensions_initialization_user_data(
       context,
       g_variant_new(kExtensionSettingsType, origin.c_str(), world.c_str(), functions.c_str()));

@@ -5,7 +5,7 @@
 //
 //   call, inline:   kCallMessage   ("s" frame address, "ay" the call's JSON text)
 //   call, framed:   kFramedMessage ("s" frame address, "t" body length), fd 0 the
-//                   body in the byte road's layout (app/bridge_frame.h)
+//                   body in the byte road's layout (bridge/frame_format.h)
 //   answer, inline: kAnswerMessage ("ay" the envelope)
 //   answer, shared: kAnswerMessage ("t" envelope length), fd 0 a sealed file
 //

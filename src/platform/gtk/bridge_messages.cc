@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/bridge_frame.h"
-#include "app/bridge_request.h"
+#include "bridge/frame_format.h"
+#include "bridge/request.h"
 #include "platform/gtk/bridge_endpoint.h"
 #include "platform/gtk/bridge_message.h"
 #include "platform/gtk/shared_memory.h"
@@ -31,7 +31,7 @@ GVariant* inline_bytes(std::string bytes) {
 // The answer message: its envelope inline when short, else written out
 // straight from its parts into a sealed file.
 WebKitUserMessage* answer_message(app::Answer answer, std::string_view id) {
-  app::EnvelopeEnds ends = app::envelope_ends(answer, id);
+  bridge::EnvelopeEnds ends = bridge::envelope_ends(answer, id);
   size_t size = ends.head.size() + answer.json.size() + ends.tail.size();
   if (size >= kSharedAnswerLength) {
     OwnedFd file = sealed_file_with({ends.head, answer.json, ends.tail});
@@ -45,7 +45,7 @@ WebKitUserMessage* answer_message(app::Answer answer, std::string_view id) {
     if (files != nullptr) g_object_unref(files);
   }
   return webkit_user_message_new(kAnswerMessage,
-                                 inline_bytes(app::encode_envelope(std::move(answer), id)));
+                                 inline_bytes(bridge::encode_envelope(std::move(answer), id)));
 }
 
 void reply_with(const MessageReply& reply, app::Answer answer, std::string_view id) {
@@ -53,15 +53,15 @@ void reply_with(const MessageReply& reply, app::Answer answer, std::string_view 
 }
 
 // The call a well-shaped message carries, with the caller's verdict.
-Result<app::BridgeCall> call_of(WebKitUserMessage* message, const BridgeEndpoint& endpoint,
-                                bool allowed, bool framed, GVariant* parameters) {
+Result<bridge::BridgeCall> call_of(WebKitUserMessage* message, const BridgeEndpoint& endpoint,
+                                   bool allowed, bool framed, GVariant* parameters) {
   if (!framed) {
     GVariant* text = g_variant_get_child_value(parameters, 1);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_variant_get_fixed_array(text, &size, 1));
     std::string posted(data ? data : "", size);
     g_variant_unref(text);
-    return app::decode_call(posted, endpoint.window_label, allowed);
+    return bridge::decode_call(posted, endpoint.window_label, allowed);
   }
   GUnixFDList* files = webkit_user_message_get_fd_list(message);
   guint64 length = 0;
@@ -69,7 +69,7 @@ Result<app::BridgeCall> call_of(WebKitUserMessage* message, const BridgeEndpoint
   // A claimed length is checked before the file is looked at, so a huge
   // sparse file costs nothing.
   if (files == nullptr || g_unix_fd_list_get_length(files) != 1 ||
-      !app::framed_length_allowed(length)) {
+      !bridge::framed_length_allowed(length)) {
     return fail("bridge message is malformed");
   }
   OwnedFd file(g_unix_fd_list_get(files, 0, nullptr));
@@ -78,7 +78,7 @@ Result<app::BridgeCall> call_of(WebKitUserMessage* message, const BridgeEndpoint
   // Unmapped however the decoding ends, a failed allocation included.
   std::unique_ptr<const char, std::function<void(const char*)>> mapped(
       body, [length](const char* view) { unmap_view(view, length); });
-  return app::decode_framed_call(std::string_view(body, length), endpoint.window_label, true);
+  return bridge::decode_framed_call(std::string_view(body, length), endpoint.window_label, true);
 }
 
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer) {
@@ -107,10 +107,10 @@ void answer_call(WebKitWebView* view, WebKitUserMessage* message, bool framed,
   const char* view_uri = webkit_web_view_get_uri(view);
   const char* frame_uri = nullptr;
   g_variant_get_child(parameters, 0, "&s", &frame_uri);
-  app::BridgeCaller caller{endpoint != nullptr, view_uri ? view_uri : "", frame_uri, std::nullopt,
-                           std::nullopt};
-  bool allowed = app::check_bridge_caller(caller, endpoint ? endpoint->app_origin : "") ==
-                 app::CallerVerdict::allowed;
+  bridge::BridgeCaller caller{endpoint != nullptr, view_uri ? view_uri : "", frame_uri,
+                              std::nullopt, std::nullopt};
+  bool allowed = bridge::check_bridge_caller(caller, endpoint ? endpoint->app_origin : "") ==
+                 bridge::CallerVerdict::allowed;
   // A small call from elsewhere is decoded and refused by the bridge with
   // the command's own message, as on the script-message road; a framed one
   // is refused before its file is read, as on the byte road.
@@ -118,7 +118,7 @@ void answer_call(WebKitWebView* view, WebKitUserMessage* message, bool framed,
     reply_with(reply, app::reject_with("Forbidden"), "null");
     return;
   }
-  Result<app::BridgeCall> call = call_of(message, *endpoint, allowed, framed, parameters);
+  Result<bridge::BridgeCall> call = call_of(message, *endpoint, allowed, framed, parameters);
   if (!call) {
     reply_with(reply, app::reject_with(call.error()), "null");
     return;

@@ -3,14 +3,14 @@
 // access control grants answer "not supported".
 #pragma once
 
-#include "app/bridge.h"
+#include "bridge/bridge.h"
 #include "system/file_dialogs.h"
 
 typedef struct _GtkWindow GtkWindow;
 
 namespace quillmere::gtk {
 
-class GtkServiceCommands final : public app::ServiceCommands {
+class GtkServiceCommands final : public bridge::ServiceCommands {
  public:
   // `dialogs_enabled`: whether the file-dialog service was registered.
   GtkServiceCommands(system::FileDialogs& dialogs, bool dialogs_enabled)

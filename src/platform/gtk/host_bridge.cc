@@ -2,9 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/bridge_request.h"
-#include "app/bridge_scripts.h"
 #include "app/scheme_response.h"
+#include "bridge/request.h"
+#include "bridge/scripts.h"
 #include "platform/gtk/bridge_endpoint.h"
 #include "platform/gtk/bridge_messages.h"
 
@@ -43,14 +43,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     posted = text;
     g_free(text);
   }
-  Result<app::BridgeCall> call = app::decode_call(posted, endpoint.window_label, from_app_origin);
+  Result<bridge::BridgeCall> call =
+      bridge::decode_call(posted, endpoint.window_label, from_app_origin);
   // The answer's JS string must live in the message's own context.
   JSCContext* context = jsc_value_get_context(message);
-  std::string id = call ? call.value().id : app::call_id_of(posted);
+  std::string id = call ? call.value().id : bridge::call_id_of(posted);
   auto respond = [context = JSC_CONTEXT(g_object_ref(context)),
                   reply = webkit_script_message_reply_ref(reply),
                   id = std::move(id)](app::Answer answer) {
-    std::string envelope = app::encode_envelope(std::move(answer), id);
+    std::string envelope = bridge::encode_envelope(std::move(answer), id);
     GBytes* bytes = g_bytes_new_static(envelope.data(), envelope.size());
     JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
@@ -70,17 +71,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 }  // namespace
 
 void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                         app::Bridge& bridge, HostBridgeSetup setup) {
-  std::string world(app::kBridgeWorldName);
-  std::string handler(app::kBridgeHandlerName);
-  add_script(manager, app::relay_script(setup.app_origin), world.c_str());
+                         bridge::Bridge& bridge, HostBridgeSetup setup) {
+  std::string world(bridge::kBridgeWorldName);
+  std::string handler(bridge::kBridgeHandlerName);
+  add_script(manager, bridge::relay_script(setup.app_origin), world.c_str());
   // Bytes go over the app's own scheme; a page served elsewhere (the
   // development server) sends every call as a script message.
   std::string byte_endpoint;
   if (setup.app_origin == app::kAppOrigin) {
-    byte_endpoint = setup.app_origin + std::string(app::kBridgePath);
+    byte_endpoint = setup.app_origin + std::string(bridge::kBridgePath);
   }
-  add_script(manager, app::host_object_script(setup.app_origin, byte_endpoint), nullptr);
+  add_script(manager, bridge::host_object_script(setup.app_origin, byte_endpoint), nullptr);
   for (const std::string& script : setup.page_scripts) add_script(manager, script, nullptr);
 
   auto endpoint = std::make_shared<const BridgeEndpoint>(

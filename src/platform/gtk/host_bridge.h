@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge.h"
+#include "bridge/bridge.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -26,6 +26,6 @@ struct HostBridgeSetup {
 // uses `manager`; its current address is checked again before each call is
 // dispatched. `bridge` must outlive the view.
 void install_host_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                         app::Bridge& bridge, HostBridgeSetup setup);
+                         bridge::Bridge& bridge, HostBridgeSetup setup);
 
 }  // namespace quillmere::gtk

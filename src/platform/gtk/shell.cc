@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/bridge.h"
-#include "app/bridge_scripts.h"
 #include "app/context_menu_policy.h"
 #include "app/document_session.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
+#include "bridge/bridge.h"
+#include "bridge/scripts.h"
 #include "documents/commands.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge_extension.h"
@@ -32,7 +32,7 @@ struct Application::State {
   std::string page_uri;  // the page shown, once its first load is committed
   GtkFileDialogs dialogs;
   std::unique_ptr<GtkServiceCommands> services;
-  std::unique_ptr<app::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   WebKitWebContext* web_context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -337,7 +337,7 @@ gboolean create_windows_when_ready(gpointer data) {
 }  // namespace
 
 app::ServiceRegistration file_dialog_service() {
-  return app::ServiceRegistration{"dialog", app::dialog_service_script()};
+  return app::ServiceRegistration{"dialog", bridge::dialog_service_script()};
 }
 
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -394,8 +394,8 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
       });
     };
   }
-  state->bridge = std::make_unique<app::Bridge>(state->context.access, state->dialogs,
-                                                *state->services, std::move(commands));
+  state->bridge = std::make_unique<bridge::Bridge>(state->context.access, state->dialogs,
+                                                   *state->services, std::move(commands));
 
   // Ephemeral: the app stores nothing in a web profile.
   state->web_context = webkit_web_context_new_ephemeral();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "WebView2.h"
-#include "app/bridge.h"
-#include "app/bridge_scripts.h"
+#include "bridge/bridge.h"
+#include "bridge/scripts.h"
 #include "documents/commands.h"
 #include "platform/webview2/com_handler.h"
 #include "platform/webview2/environment_options.h"
@@ -32,7 +32,7 @@ struct Application::State {
   WebView2Loader loader;
   Win32FileDialogs dialogs;
   std::unique_ptr<Win32ServiceCommands> services;
-  std::unique_ptr<app::Bridge> bridge;
+  std::unique_ptr<bridge::Bridge> bridge;
   MainWindowEvents events;
   HWND window = nullptr;
   ComRef<ICoreWebView2Environment> environment;
@@ -90,8 +90,8 @@ HRESULT set_up_view(State& state) {
   HandToSystem hand = [&state](const std::string& uri) { (void)shell_open(state.window, uri); };
 
   // The bridge's scripts in the main world, before the page's own.
-  add_page_script(state, app::host_object_script(state.app_origin, ""));
-  add_page_script(state, app::webview2_relay_script(state.app_origin));
+  add_page_script(state, bridge::host_object_script(state.app_origin, ""));
+  add_page_script(state, bridge::webview2_relay_script(state.app_origin));
   for (const app::ServiceRegistration& service : state.builder.services()) {
     if (!service.page_script.empty()) add_page_script(state, service.page_script);
   }
@@ -244,7 +244,7 @@ bool create_window(State& state) {
 }  // namespace
 
 app::ServiceRegistration file_dialog_service() {
-  return app::ServiceRegistration{"dialog", app::dialog_service_script()};
+  return app::ServiceRegistration{"dialog", bridge::dialog_service_script()};
 }
 
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -298,8 +298,8 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
       });
     };
   }
-  state->bridge = std::make_unique<app::Bridge>(state->context.access, state->dialogs,
-                                                *state->services, std::move(commands));
+  state->bridge = std::make_unique<bridge::Bridge>(state->context.access, state->dialogs,
+                                                   *state->services, std::move(commands));
   return std::unique_ptr<Application>(new Application(std::move(state)));
 }
 

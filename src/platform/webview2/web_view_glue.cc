@@ -151,7 +151,7 @@ HRESULT on_context_menu_requested(ICoreWebView2ContextMenuRequestedEventArgs* ar
   return S_OK;
 }
 
-HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, app::Bridge& bridge,
+HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, bridge::Bridge& bridge,
                        std::string_view app_origin, const std::string& window_label,
                        PostToPage post) {
   TaskString source;
@@ -162,10 +162,10 @@ HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, app::Brid
   std::string posted = SUCCEEDED(args->TryGetWebMessageAsString(text.put()))
                            ? utf8_from_wide(text.view())
                            : std::string();
-  Result<app::BridgeCall> call = app::decode_call(posted, window_label, from_app_origin);
-  std::string id = call ? call.value().id : app::call_id_of(posted);
+  Result<bridge::BridgeCall> call = bridge::decode_call(posted, window_label, from_app_origin);
+  std::string id = call ? call.value().id : bridge::call_id_of(posted);
   auto respond = [post = std::move(post), id = std::move(id)](app::Answer answer) {
-    post(wide_from_utf8(app::encode_envelope(std::move(answer), id)));
+    post(wide_from_utf8(bridge::encode_envelope(std::move(answer), id)));
   };
   if (!call) {
     respond(app::reject_with(call.error()));

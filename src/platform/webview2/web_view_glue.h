@@ -13,9 +13,9 @@
 
 #include "WebView2.h"
 #include "app/asset_set.h"
-#include "app/bridge.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
+#include "bridge/bridge.h"
 
 namespace quillmere::webview2 {
 
@@ -68,7 +68,7 @@ using PostToPage = std::function<void(const std::wstring& envelope)>;
 // WebMessageReceived: the posted text as a bridge call from `window_label`,
 // counted as the app's own only when its sender's address is on the app's
 // origin; the answer is posted back, now or in its turn.
-HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, app::Bridge& bridge,
+HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, bridge::Bridge& bridge,
                        std::string_view app_origin, const std::string& window_label,
                        PostToPage post);
 

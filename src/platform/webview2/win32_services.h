@@ -5,12 +5,12 @@
 
 #include <windows.h>
 
-#include "app/bridge.h"
+#include "bridge/bridge.h"
 #include "system/file_dialogs.h"
 
 namespace quillmere::webview2 {
 
-class Win32ServiceCommands final : public app::ServiceCommands {
+class Win32ServiceCommands final : public bridge::ServiceCommands {
  public:
   // `dialogs_enabled`: whether the file-dialog service was registered.
   Win32ServiceCommands(system::FileDialogs& dialogs, bool dialogs_enabled)

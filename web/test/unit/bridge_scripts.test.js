@@ -1,4 +1,4 @@
-// The bridge's page scripts (src/app/bridge/*.js), run in a small stand-in
+// The bridge's page scripts (src/bridge/scripts/*.js), run in a small stand-in
 // for the page's window: how calls leave, how answers settle them, and what
 // the relay refuses. The real window runs them in the shell's tests.
 import { readFileSync } from 'node:fs';
@@ -6,7 +6,7 @@ import vm from 'node:vm';
 import { describe, expect, test } from 'vitest';
 
 const script = (name) =>
-  readFileSync(new URL(`../../../src/app/bridge/${name}.js`, import.meta.url), 'utf8');
+    readFileSync(new URL(`../../../src/bridge/scripts/${name}.js`, import.meta.url), 'utf8');
 
 const APP_ORIGIN = 'quillmere://localhost';
 const ENDPOINT = 'quillmere://localhost/bridge/call';
