@@ -5,7 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/identity.cmake)
 
 install(TARGETS quillmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The bridge's web-process extension, where the program looks for it:
-# ../lib/quillmere/web-extensions from its bin folder (bridge_extension.h).
+# ../lib/quillmere/web-extensions from its bin folder (platform/gtk/bridge/extension.h).
 install(TARGETS quillmere-bridge LIBRARY DESTINATION lib/quillmere/web-extensions)
 
 set(quillmere_linux ${CMAKE_SOURCE_DIR}/packaging/linux)

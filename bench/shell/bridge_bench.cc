@@ -47,10 +47,10 @@
 #include "bridge/frame_format.h"
 #include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
-#include "platform/gtk/bridge_extension.h"
+#include "platform/gtk/bridge/extension.h"
+#include "platform/gtk/bridge/host_bridge.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
-#include "platform/gtk/host_bridge.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "bridge/bridge.h"
 #include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
-#include "platform/gtk/bridge_extension.h"
-#include "platform/gtk/bridge_message.h"
-#include "platform/gtk/bridge_messages.h"
+#include "platform/gtk/bridge/extension.h"
+#include "platform/gtk/bridge/host_bridge.h"
+#include "platform/gtk/bridge/message_format.h"
+#include "platform/gtk/bridge/message_road.h"
+#include "platform/gtk/bridge/shared_memory.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
-#include "platform/gtk/host_bridge.h"
-#include "platform/gtk/shared_memory.h"
 #include "web_view_support.h"
 
 namespace quillmere {

@@ -13,10 +13,10 @@
 #include "bridge/bridge.h"
 #include "bridge/scripts.h"
 #include "platform/gtk/asset_scheme.h"
-#include "platform/gtk/bridge_extension.h"
+#include "platform/gtk/bridge/extension.h"
+#include "platform/gtk/bridge/host_bridge.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
-#include "platform/gtk/host_bridge.h"
 #include "web_view_support.h"
 
 namespace quillmere {

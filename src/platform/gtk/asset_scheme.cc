@@ -4,7 +4,7 @@
 
 #include "app/scheme_response.h"
 #include "bridge/request.h"
-#include "platform/gtk/bridge_endpoint.h"
+#include "platform/gtk/bridge/endpoint.h"
 #include "platform/gtk/scheme_reply.h"
 
 namespace quillmere::gtk {

@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_endpoint.h"
+#include "platform/gtk/bridge/endpoint.h"
 
 #include <webkit2/webkit2.h>
 

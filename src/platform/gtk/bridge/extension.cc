@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_extension.h"
+#include "platform/gtk/bridge/extension.h"
 
 #include <webkit2/webkit2.h>
 
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "bridge/scripts.h"
-#include "platform/gtk/bridge_message.h"
+#include "platform/gtk/bridge/message_format.h"
 
 namespace quillmere::gtk {
 

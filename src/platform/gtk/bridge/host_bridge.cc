@@ -1,12 +1,12 @@
-#include "platform/gtk/host_bridge.h"
+#include "platform/gtk/bridge/host_bridge.h"
 
 #include <webkit2/webkit2.h>
 
 #include "app/scheme_response.h"
 #include "bridge/request.h"
 #include "bridge/scripts.h"
-#include "platform/gtk/bridge_endpoint.h"
-#include "platform/gtk/bridge_messages.h"
+#include "platform/gtk/bridge/endpoint.h"
+#include "platform/gtk/bridge/message_road.h"
 
 namespace quillmere::gtk {
 

@@ -1,8 +1,8 @@
 // Installs the host bridge into a web view's user content: the page-side
 // scripts (top frame only) and the native message handler, confined to the
-// bridge's isolated world, that hands each call to an app::Bridge. The view
-// may also send calls as bytes over the app's scheme (bridge_endpoint.h),
-// or as user messages from the web process's extension (bridge_messages.h);
+// bridge's isolated world, that hands each call to a bridge::Bridge. The view
+// may also send calls as bytes over the app's scheme (endpoint.h),
+// or as user messages from the web process's extension (message_road.h);
 // both are answered only for views set up here.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_messages.h"
+#include "platform/gtk/bridge/message_road.h"
 
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit2.h>
@@ -10,9 +10,9 @@
 
 #include "bridge/frame_format.h"
 #include "bridge/request.h"
-#include "platform/gtk/bridge_endpoint.h"
-#include "platform/gtk/bridge_message.h"
-#include "platform/gtk/shared_memory.h"
+#include "platform/gtk/bridge/endpoint.h"
+#include "platform/gtk/bridge/message_format.h"
+#include "platform/gtk/bridge/shared_memory.h"
 
 namespace quillmere::gtk {
 

@@ -1,4 +1,4 @@
-// The UI process's end of the bridge's message road (bridge_message.h):
+// The UI process's end of the bridge's message road (message_format.h):
 // the calls the web process's extension sends from the page to its view.
 //
 // A call runs only when the view carries the bridge and both the view's

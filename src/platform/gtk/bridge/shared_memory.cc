@@ -1,4 +1,4 @@
-#include "platform/gtk/shared_memory.h"
+#include "platform/gtk/bridge/shared_memory.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

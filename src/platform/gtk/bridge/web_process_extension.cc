@@ -1,5 +1,5 @@
 // The bridge's extension in the web process: the relay's shared-memory
-// road (bridge_message.h). It offers two functions, in the bridge's own
+// road (message_format.h). It offers two functions, in the bridge's own
 // isolated world of the main frame of a page on the app's origin only:
 //
 //   call(text, done)                 sends a call's JSON text inline
@@ -32,8 +32,8 @@
 
 #include "app/origin.h"
 #include "encoding/utf16_to_utf8.h"
-#include "platform/gtk/bridge_message.h"
-#include "platform/gtk/shared_memory.h"
+#include "platform/gtk/bridge/message_format.h"
+#include "platform/gtk/bridge/shared_memory.h"
 
 namespace quillmere::gtk {
 namespace {
