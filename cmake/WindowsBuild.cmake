@@ -65,14 +65,14 @@ target_link_libraries(quillmere_app INTERFACE quillmere_shell_rules)
 # The bridge's protocol and page scripts.
 add_subdirectory(src/bridge)
 
-# The product's identity: version resource, manifest and icon.
-add_subdirectory(src/platform/windows)
-
 include(${CMAKE_SOURCE_DIR}/cmake/webview2.cmake)
 if(QUILLMERE_WEBVIEW2_FOUND)
   add_subdirectory(src/platform/webview2)
   include(${CMAKE_SOURCE_DIR}/cmake/windows_program.cmake)
 endif()
+# The program's entry and start-up, and the product's identity: version
+# resource, manifest and icon.
+add_subdirectory(src/main)
 
 add_subdirectory(tools)
 target_link_libraries(quillmere-decode PRIVATE quillmere_identity)

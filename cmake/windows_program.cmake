@@ -43,18 +43,7 @@ add_custom_command(
 add_library(quillmere_page_assets STATIC ${page_assets_cc})
 target_link_libraries(quillmere_page_assets PUBLIC quillmere_shell_rules)
 
-# A GUI program (no console) whose entry takes the command line as UTF-16.
-add_executable(quillmere WIN32
-  ${CMAKE_SOURCE_DIR}/src/app/main_windows.cc
-  ${CMAKE_SOURCE_DIR}/src/app/run_application.cc)
-target_link_libraries(quillmere PRIVATE quillmere_shell quillmere_page_assets quillmere_identity)
-target_link_options(quillmere PRIVATE -municode)
-set_target_properties(quillmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-# The loader is found beside the program only (webview2_runtime.h).
-add_custom_command(TARGET quillmere POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLMERE_WEBVIEW2_LOADER}
-    ${CMAKE_BINARY_DIR}/WebView2Loader.dll
-  VERBATIM)
+# The program itself is defined with its entry point (src/main).
 
 # quillmere-<version>-win64.zip: the program, the loader and the read-me.
 set(package_name quillmere-${QUILLMERE_VERSION}-win64)

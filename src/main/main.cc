@@ -1,3 +1,3 @@
-#include "app/run_application.h"
+#include "main/run_application.h"
 
-int main(int argc, char** argv) { quillmere::app::run_application(argc, argv); }
+int main(int argc, char** argv) { quillmere::main::run_application(argc, argv); }

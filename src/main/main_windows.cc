@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_application.h"
+#include "main/run_application.h"
 #include "system/path_text.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -16,5 +16,5 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  quillmere::app::run_application(argc, pointers.data());
+  quillmere::main::run_application(argc, pointers.data());
 }

@@ -1,4 +1,4 @@
-#include "app/run_application.h"
+#include "main/run_application.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +18,15 @@
 #include "platform/gtk/shell.h"
 #endif
 
-namespace quillmere::app {
+namespace quillmere::main {
 
 namespace {
 
 // The desktop shell of this platform.
 #ifdef _WIN32
-namespace shell = webview2;
+namespace backend = webview2;
 #else
-namespace shell = gtk;
+namespace backend = gtk;
 #endif
 
 constexpr int kStartupFailed = 101;
@@ -44,13 +44,13 @@ constexpr bool kAutomationAllowed = false;
 #endif
 
 // What --version and --help print comes from the compiled-in identity.
-[[noreturn]] void print_and_exit(CommandLine::Action action) {
-  Result<AppConfig> config = parse_configuration(compiled_configuration());
+[[noreturn]] void print_and_exit(app::CommandLine::Action action) {
+  Result<app::AppConfig> config = app::parse_configuration(app::compiled_configuration());
   if (!config) fail_startup("the compiled-in configuration is damaged: " + config.error());
-  const PackageInfo& package = config.value().package;
-  std::string text = action == CommandLine::Action::show_version
-                         ? version_line(package.product_name, package.version) + "\n"
-                         : usage_text(package.product_name, package.description);
+  const app::PackageInfo& package = config.value().package;
+  std::string text = action == app::CommandLine::Action::show_version
+                         ? app::version_line(package.product_name, package.version) + "\n"
+                         : app::usage_text(package.product_name, package.description);
   std::fputs(text.c_str(), stdout);
   std::exit(std::fflush(stdout) == 0 ? 0 : 1);
 }
@@ -65,11 +65,11 @@ std::optional<std::string> launch_path(const std::optional<std::string>& file) {
   if (error) return file;
 #ifdef _WIN32
   const std::wstring& folder = here.native();
-  return absolute_path(*file,
-                       system::path_text_from_utf16(std::u16string_view(
-                           reinterpret_cast<const char16_t*>(folder.data()), folder.size())));
+  return app::absolute_path(*file,
+                            system::path_text_from_utf16(std::u16string_view(
+                                reinterpret_cast<const char16_t*>(folder.data()), folder.size())));
 #else
-  return absolute_path(*file, here.native());
+  return app::absolute_path(*file, here.native());
 #endif
 }
 
@@ -77,37 +77,37 @@ std::optional<std::string> launch_path(const std::optional<std::string>& file) {
 // The drafts of this user's unsaved work, opened once the window is up. A
 // file named at start is what the user asked for: the drafts wait for a
 // start without one.
-std::shared_ptr<DocumentSession> open_document_session(bool given_a_file) {
+std::shared_ptr<app::DocumentSession> open_document_session(bool given_a_file) {
   auto open_store = []() -> Result<std::unique_ptr<documents::DraftStore>> {
     std::optional<std::string> folder = documents::draft_folder(std::getenv);
     if (!folder) return fail("no state folder (HOME is not set)");
     return documents::DraftStore::open(*folder);
   };
-  return std::make_shared<DocumentSession>(open_store, !given_a_file);
+  return std::make_shared<app::DocumentSession>(open_store, !given_a_file);
 }
 #endif
 
-[[noreturn]] void start(shell::ShellOptions options, std::optional<std::string> launch_file) {
-  ApplicationBuilder builder;
-  builder.add_service(shell::file_dialog_service());
+[[noreturn]] void start(backend::ShellOptions options, std::optional<std::string> launch_file) {
+  app::ApplicationBuilder builder;
+  builder.add_service(backend::file_dialog_service());
 #ifndef _WIN32
-  std::shared_ptr<DocumentSession> session = open_document_session(launch_file.has_value());
+  std::shared_ptr<app::DocumentSession> session = open_document_session(launch_file.has_value());
   builder.set_command_handler(
-      session->wrap(DocumentCommands::from_document_module(std::move(launch_file))));
+      session->wrap(app::DocumentCommands::from_document_module(std::move(launch_file))));
   builder.set_document_session(session);
 #else
   // Drafts rest on the POSIX draft store; Windows keeps none yet.
-  builder.set_command_handler(DocumentCommands::from_document_module(std::move(launch_file)));
+  builder.set_command_handler(app::DocumentCommands::from_document_module(std::move(launch_file)));
 #endif
 
-  std::optional<Result<StartupContext>> context =
-      build_startup_context_on_own_thread(embedded_page_assets());
+  std::optional<Result<app::StartupContext>> context =
+      app::build_startup_context_on_own_thread(app::embedded_page_assets());
   if (!context) fail_startup("unable to create thread with 8MiB stack");
   if (!*context) fail_startup("the generated start-up context failed during its creation: " +
                               context->error());
 
-  Result<std::unique_ptr<shell::Application>> application =
-      shell::build_application(std::move(builder), std::move(*context).value(), options);
+  Result<std::unique_ptr<backend::Application>> application =
+      backend::build_application(std::move(builder), std::move(*context).value(), options);
   if (!application) fail_startup("error while running application: " + application.error());
   int status = application.value()->run();
 #ifndef _WIN32
@@ -120,19 +120,19 @@ std::shared_ptr<DocumentSession> open_document_session(bool given_a_file) {
 
 void run_application(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine line = parse_command_line(arguments, kAutomationAllowed);
+  app::CommandLine line = app::parse_command_line(arguments, kAutomationAllowed);
   switch (line.action) {
-    case CommandLine::Action::refuse:
+    case app::CommandLine::Action::refuse:
       std::fprintf(stderr, "quillmere: %s\nTry 'quillmere --help' for more information.\n",
                    line.error.c_str());
-      std::exit(kUsageError);
-    case CommandLine::Action::show_version:
-    case CommandLine::Action::show_help:
+      std::exit(app::kUsageError);
+    case app::CommandLine::Action::show_version:
+    case app::CommandLine::Action::show_help:
       print_and_exit(line.action);
-    case CommandLine::Action::run:
+    case app::CommandLine::Action::run:
       break;
   }
-  start(shell::ShellOptions{line.automation}, launch_path(line.file));
+  start(backend::ShellOptions{line.automation}, launch_path(line.file));
 }
 
-}  // namespace quillmere::app
+}  // namespace quillmere::main

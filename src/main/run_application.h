@@ -5,11 +5,11 @@
 // a command line it refuses, 101 when start-up fails.
 #pragma once
 
-namespace quillmere::app {
+namespace quillmere::main {
 
 // `argv` as main() got it. The test program (built with
 // QUILLMERE_AUTOMATION) also takes --automation, which lets WebKitWebDriver
 // drive it.
 [[noreturn]] void run_application(int argc, char** argv);
 
-}  // namespace quillmere::app
+}  // namespace quillmere::main
