@@ -30,8 +30,8 @@
 namespace quillmere {
 namespace {
 
+using gtk::testing::run_async;
 using nlohmann::json;
-using shell_testing::run_async;
 
 constexpr size_t kLongAnswer = 30'000'000;  // past the 27,962,051 of the largest data URL
 
@@ -101,7 +101,7 @@ class ByteBridge : public ::testing::TestWithParam<Road> {
     g_object_unref(content);
     g_object_unref(context);
     gtk_widget_show_all(window_);
-    shell_testing::load_and_wait(
+    gtk::testing::load_and_wait(
         view_, [&] { webkit_web_view_load_uri(view_, std::string(app::kAppStartUrl).c_str()); });
   }
 

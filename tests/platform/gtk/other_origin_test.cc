@@ -22,8 +22,8 @@
 namespace quillmere {
 namespace {
 
+using gtk::testing::run_async;
 using nlohmann::json;
-using shell_testing::run_async;
 
 constexpr const char* kCommands[] = {"open_document", "save_document", "read_image_data",
                                      "dialog.message", "dialog.open", "window.title"};
@@ -70,7 +70,7 @@ TEST(OtherOrigin, EveryCallIsRefused) {
           std::string(app::kAppOrigin), "main", {bridge::dialog_service_script()}});
   gtk_widget_show_all(window);
 
-  shell_testing::load_and_wait(view, [&] {
+  gtk::testing::load_and_wait(view, [&] {
     webkit_web_view_load_html(view, "<!doctype html><title>elsewhere</title><p>elsewhere</p>",
                               "http://127.0.0.1:9/page.html");
   });

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace quillmere::shell_testing {
+namespace quillmere::gtk::testing {
 
 // Runs `body` as an async function in `world` (null: the page's world) and
 // gives its string result, or "script failed: …".
@@ -54,4 +54,4 @@ void load_and_wait(WebKitWebView* view, Load load) {
   g_main_loop_unref(loaded);
 }
 
-}  // namespace quillmere::shell_testing
+}  // namespace quillmere::gtk::testing
