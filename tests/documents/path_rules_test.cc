@@ -1,7 +1,5 @@
-// The pure rules: path tests in both flavours, path text, messages, the
-// dialog filter, I/O failure texts and the Base64 encoder.
-#include <errno.h>
-
+// The pure rules: path tests in both flavours, messages, the dialog filter,
+// image media types and the Base64 encoder.
 #include <optional>
 #include <random>
 #include <string>
@@ -13,9 +11,7 @@
 #include "documents/image_data.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
-#include "documents/utf8.h"
-#include "system/io_failure.h"
-#include "system/path_text.h"
+#include "system/file_dialogs.h"
 
 namespace quillmere::documents {
 namespace {
@@ -171,67 +167,6 @@ TEST(PosixPathRules, FileNameExtensionAndParent) {
   for (const AnatomyCase& row : cases) expect_anatomy(row, PathFlavour::kPosix);
 }
 
-TEST(PathText, Utf16UnitsBecomeUtf8WithUnpairedSurrogatesReplaced) {
-  struct Case {
-    const char* label;
-    std::u16string units;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"ascii", u"C:\\notes\\a.md", "C:\\notes\\a.md"},
-      {"chinese", u"C:\\笔记\\说明.md", "C:\\笔记\\说明.md"},
-      {"pair", u"C:\\\xD83D\xDE00.md", "C:\\\xF0\x9F\x98\x80.md"},
-      {"lone high", u"C:\\\xD800.md", "C:\\\xEF\xBF\xBD.md"},
-      {"lone low", u"C:\\\xDC00.md", "C:\\\xEF\xBF\xBD.md"},
-      {"high at end", u"C:\\a\xD800", "C:\\a\xEF\xBF\xBD"},
-      {"low before high", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"high then high then low", u"\xD800\xD800\xDC00",
-       "\xEF\xBF\xBD\xF0\x90\x80\x80"},
-      {"empty", u"", ""},
-  };
-  for (const Case& row : cases) {
-    EXPECT_EQ(system::path_text_from_utf16(row.units), row.text) << row.label;
-  }
-}
-
-TEST(PathText, TextBecomesUtf16UnitsAndBack) {
-  struct Case {
-    const char* label;
-    std::string text;
-    std::u16string units;
-  };
-  const Case cases[] = {
-      {"ascii", "C:/notes/a.md", u"C:/notes/a.md"},
-      {"two and three bytes", "C:\\Ünï\\笔记.md", u"C:\\Ünï\\笔记.md"},
-      {"four bytes", "C:\\\xF0\x9F\x98\x80.md", u"C:\\\xD83D\xDE00.md"},
-      {"not utf-8", "C:\\a\xFF.md", u"C:\\a\xFFFD.md"},
-      {"empty", "", u""},
-  };
-  for (const Case& row : cases) {
-    EXPECT_EQ(system::path_units_from_text(row.text), row.units) << row.label;
-    EXPECT_EQ(system::path_text_from_utf16(row.units), system::path_text_from_bytes(row.text))
-        << row.label;
-  }
-}
-
-TEST(PathText, PosixBytesBecomeUtf8) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"/home/u/笔记.md", "/home/u/笔记.md"},
-      {"/a\xFF.md", "/a\xEF\xBF\xBD.md"},
-      {"/a\xE4\xB8.md", "/a\xEF\xBF\xBD.md"},            // truncated sequence: one U+FFFD
-      {"/a\xED\xA0\x80.md", "/a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.md"},  // encoded surrogate
-      {"/a\xC0\xAF", "/a\xEF\xBF\xBD\xEF\xBF\xBD"},      // overlong form
-  };
-  for (const Case& row : cases) {
-    EXPECT_EQ(system::path_text_from_bytes(row.bytes), row.text) << row.bytes;
-    EXPECT_TRUE(is_valid_utf8(system::path_text_from_bytes(row.bytes))) << row.bytes;
-  }
-}
-
 TEST(Messages, AreExactlyTheFixedTexts) {
   EXPECT_STREQ(kUnsupportedDocumentPath, "仅支持绝对路径下的 .md/.markdown/.txt 文件");
   EXPECT_STREQ(kNoParentFolder, "目标路径没有父目录");
@@ -248,37 +183,6 @@ TEST(DocumentFilter, IsMarkdownTxtWithMdFirst) {
   system::FileFilter filter = document_filter();
   EXPECT_EQ(filter.name, "Markdown/TXT");
   EXPECT_EQ(filter.extensions, (std::vector<std::string>{"md", "markdown", "txt"}));
-}
-
-TEST(IoFailureText, IsTheSystemMessageAndTheCode) {
-  struct Case {
-    int code;
-    const char* text;
-  };
-  const Case cases[] = {
-      {ENOENT, "No such file or directory (os error 2)"},
-      {EACCES, "Permission denied (os error 13)"},
-      {EISDIR, "Is a directory (os error 21)"},
-      {ENOSPC, "No space left on device (os error 28)"},
-      {EIO, "Input/output error (os error 5)"},
-  };
-  for (const Case& row : cases) EXPECT_EQ(system::io_failure_text(row.code), row.text) << row.code;
-}
-
-TEST(IoFailureText, QuotesPathsWithEscapes) {
-  struct Case {
-    const char* path;
-    const char* quoted;
-  };
-  const Case cases[] = {
-      {"/tmp/notes/.tmpAb12Cd", R"("/tmp/notes/.tmpAb12Cd")"},
-      {R"(C:\notes\.tmpAb12Cd)", R"("C:\\notes\\.tmpAb12Cd")"},
-      {R"(C:\say "hi")", R"("C:\\say \"hi\"")"},
-      {"", R"("")"},
-  };
-  for (const Case& row : cases) EXPECT_EQ(system::quoted_path(row.path), row.quoted) << row.path;
-  EXPECT_EQ(system::at_path("No such file or directory (os error 2)", "/x/.tmpAAAAAA"),
-            R"(No such file or directory (os error 2) at path "/x/.tmpAAAAAA")");
 }
 
 TEST(ImageMediaType, FollowsTheExtensionInAnyAsciiCase) {

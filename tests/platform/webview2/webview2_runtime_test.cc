@@ -1,6 +1,6 @@
 // Start-up without a WebView2 runtime: the person is told, in a box titled
 // "Quillmere", what is missing and where to get it, and start-up fails
-// (the program then ends with 101: tests/windows/start_program.sh).
+// (the program then ends with 101: tests/main/start_program.sh).
 #include <gtest/gtest.h>
 
 #include <string>
