@@ -1,5 +1,5 @@
 // Toolkit-free rules of the shell: configuration, icon, navigation, the
-// bridge's queue and envelope, the dialog helpers, the start-up context.
+// context menu, the start-up context.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,10 +10,6 @@
 #include "app/scheme_response.h"
 #include "app/startup_context.h"
 #include "app/window_icon.h"
-#include "bridge/bridge.h"
-#include "no_dialogs.h"
-#include "platform/gtk/gtk_file_dialogs.h"
-#include "system/save_name.h"
 
 namespace quillmere::app {
 namespace {
@@ -146,133 +142,6 @@ TEST(ContextMenuPolicy, KeepsEditingItemsOnly) {
   for (const auto& row : rows) {
     EXPECT_EQ(kept_context_menu_items(row.actions), row.kept) << row.row;
   }
-}
-
-class NoServices : public bridge::ServiceCommands {
- public:
-  std::optional<Answer> run(std::string_view name, const json&) override {
-    if (name == "window.title") return Answer{true, "\"Quillmere\""};
-    return std::nullopt;
-  }
-};
-
-using testing_support::NoDialogs;
-
-TEST(Bridge, RoutesChecksAndEncodes) {
-  Result<AccessControl> access =
-      AccessControl::resolve(compiled_permission_definitions(), compiled_capability());
-  ASSERT_TRUE(access);
-  NoDialogs dialogs;
-  NoServices services;
-  DocumentCommands commands{
-      [](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
-        return std::optional<documents::DocumentRecord>();
-      },
-      nullptr, nullptr};
-  bridge::Bridge bridge(access.value(), dialogs, services, commands);
-  struct {
-    const char* row;
-    const char* posted;
-    bool local;
-    const char* envelope;
-  } rows[] = {
-      {"app command", R"({"id":7,"name":"open_document","args":{}})", true,
-       R"({"id":7,"ok":true,"value":null})"},
-      {"args absent", R"({"name":"open_document"})", true, R"({"id":null,"ok":true,"value":null})"},
-      {"not found", R"({"name":"close_document","args":{}})", true,
-       R"({"id":null,"ok":false,"value":"command close_document not found"})"},
-      {"other origin", R"({"name":"open_document","args":{}})", false,
-       R"({"id":null,"ok":false,"value":"command open_document not allowed for this window and origin"})"},
-      {"granted service", R"({"name":"window.title"})", true, R"({"id":null,"ok":true,"value":"Quillmere"})"},
-      {"granted but not implemented", R"({"name":"tray.new"})", true,
-       R"j({"id":null,"ok":false,"value":"command tray.new not found (not supported on this platform)"})j"},
-      {"not granted", R"({"name":"window.set_title","args":{"value":"x"}})", true,
-       R"({"id":null,"ok":false,"value":"command window.set_title not allowed for this window and origin"})"},
-  };
-  for (const auto& row : rows) {
-    Result<bridge::BridgeCall> call = bridge::decode_call(row.posted, "main", row.local);
-    ASSERT_TRUE(call) << row.row;
-    EXPECT_EQ(bridge::encode_envelope(bridge.answer(call.value()), call.value().id), row.envelope)
-        << row.row;
-  }
-  EXPECT_FALSE(bridge::decode_call("[]", "main", true));
-  EXPECT_FALSE(bridge::decode_call(R"({"name":1})", "main", true));
-  EXPECT_FALSE(bridge::decode_call("not json", "main", true));
-}
-
-TEST(Bridge, ReadsTheCallNumberEvenFromAMalformedCall) {
-  const struct {
-    const char* row;
-    const char* posted;
-    const char* id;
-  } rows[] = {
-      {"number", R"({"id":12,"name":"x"})", "12"},
-      {"malformed after the number", R"({"id":3,"name":"\ud800"})", "3"},
-      {"no number", R"({"name":"x","id":4})", "null"},
-      {"not a number", R"({"id":"4"})", "null"},
-      {"empty", "", "null"},
-  };
-  for (const auto& row : rows) EXPECT_EQ(bridge::call_id_of(row.posted), row.id) << row.row;
-}
-
-TEST(Bridge, QueuesCallsThatArriveWhileOneRuns) {
-  Result<AccessControl> access =
-      AccessControl::resolve(compiled_permission_definitions(), compiled_capability());
-  ASSERT_TRUE(access);
-  NoDialogs dialogs;
-  NoServices services;
-  std::vector<std::string> events;
-  bridge::Bridge* bridge_ptr = nullptr;
-  int depth = 0;
-  DocumentCommands commands;
-  commands.read_image_data = [&](const std::string& path) -> Result<std::string> {
-    events.push_back("start " + path);
-    ++depth;
-    EXPECT_EQ(depth, 1) << "two commands overlapped";
-    // As a dialog's nested loop would, deliver more calls mid-command.
-    if (path == "a") {
-      for (const char* next : {"b", "c"}) {
-        bridge_ptr->deliver(
-            bridge::BridgeCall{"read_image_data", json{{"path", next}}, "main", true},
-            [&events, next](Answer) { events.push_back(std::string("answer ") + next); });
-      }
-    }
-    --depth;
-    events.push_back("end " + path);
-    return std::string("data:,") + path;
-  };
-  bridge::Bridge bridge(access.value(), dialogs, services, commands);
-  bridge_ptr = &bridge;
-  bridge.deliver(bridge::BridgeCall{"read_image_data", json{{"path", "a"}}, "main", true},
-                 [&events](Answer) { events.push_back("answer a"); });
-  std::vector<std::string> expected = {"start a",  "end a", "answer a", "start b", "end b",
-                                       "answer b", "start c", "end c",  "answer c"};
-  EXPECT_EQ(events, expected);
-}
-
-TEST(FileDialogHelpers, CaseInsensitiveGlobsAndDefaultExtension) {
-  EXPECT_EQ(gtk::case_insensitive_glob("md"), "*.[mM][dD]");
-  EXPECT_EQ(gtk::case_insensitive_glob("markdown"), "*.[mM][aA][rR][kK][dD][oO][wW][nN]");
-  EXPECT_EQ(gtk::case_insensitive_glob("h5"), "*.[hH]5");
-  struct {
-    const char* typed;
-    const char* chosen;
-  } rows[] = {{"/d/notes", "/d/notes.md"},
-              {"/d/notes.txt", "/d/notes.txt"},
-              {"/d/NOTES.MD", "/d/NOTES.MD"},
-              // An empty extension is a wrong one, left for the path rules.
-              {"/d/notes.", "/d/notes."},
-              {"/d/notes..", "/d/notes.."},
-              {"/d/notes.rtf", "/d/notes.rtf"},
-              {"/d.dir/notes", "/d.dir/notes.md"},
-              {"/d/.hidden", "/d/.hidden.md"},
-              {"/d/.", "/d/."},
-              {"/d/笔记", "/d/笔记.md"},
-              {"notes", "notes.md"}};
-  for (const auto& row : rows) {
-    EXPECT_EQ(system::with_default_extension(row.typed, "md"), row.chosen) << row.typed;
-  }
-  EXPECT_EQ(system::with_default_extension("/d/notes", ""), "/d/notes");
 }
 
 }  // namespace

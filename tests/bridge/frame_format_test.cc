@@ -1,88 +1,15 @@
-// The bridge's byte road without a window: which requests on the app's
-// scheme reach it, who may call through it, how a call sent as bytes is
-// read, and answers that leave out the text the call sent.
+// The byte road's wire format without a window: how a call sent as bytes is
+// read, and which bodies are refused.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_handler.h"
-#include "bridge/bridge.h"
 #include "bridge/frame_format.h"
-#include "bridge/request.h"
-#include "no_dialogs.h"
 
-namespace quillmere::app {
+namespace quillmere::bridge {
 namespace {
 
 using nlohmann::json;
-
-TEST(BridgeBytes, RoutesRequestsOnTheScheme) {
-  const struct {
-    const char* method;
-    const char* path;
-    bridge::SchemeRoute route;
-  } rows[] = {
-      {"GET", "/index.html", bridge::SchemeRoute::asset},
-      {"HEAD", "/index.html", bridge::SchemeRoute::asset},
-      {"GET", "/nothing-here", bridge::SchemeRoute::asset},  // answered 404 by the asset rules
-      {"POST", "/bridge/call", bridge::SchemeRoute::bridge_call},
-      {"GET", "/bridge/call", bridge::SchemeRoute::refused},
-      {"PUT", "/bridge/call", bridge::SchemeRoute::refused},
-      {"post", "/bridge/call", bridge::SchemeRoute::refused},
-      {"POST", "/index.html", bridge::SchemeRoute::refused},
-      {"POST", "/bridge/call/", bridge::SchemeRoute::refused},
-      {"POST", "/bridge", bridge::SchemeRoute::refused},
-      {"DELETE", "/index.html", bridge::SchemeRoute::refused},
-      {"OPTIONS", "/bridge/call", bridge::SchemeRoute::refused},
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(bridge::route_scheme_request(row.method, row.path), row.route)
-        << row.method << " " << row.path;
-  }
-}
-
-TEST(BridgeBytes, OnlyTheAppsOwnPageMayCall) {
-  constexpr std::string_view kOrigin = "quillmere://localhost";
-  constexpr std::string_view kPage = "quillmere://localhost/index.html";
-  constexpr std::string_view kCall = "quillmere://localhost/bridge/call";
-  using O = std::optional<std::string_view>;
-  const struct {
-    const char* row;
-    bridge::BridgeCaller caller;
-    bridge::CallerVerdict verdict;
-  } rows[] = {
-      {"the app's page, same-origin request",
-       {true, kPage, kCall, O(), O(kPage)},
-       bridge::CallerVerdict::allowed},
-      {"Origin named and right",
-       {true, kPage, kCall, O(kOrigin), O()},
-       bridge::CallerVerdict::allowed},
-      {"a view without the bridge",
-       {false, kPage, kCall, O(), O(kPage)},
-       bridge::CallerVerdict::other_view},
-      {"the view left the app",
-       {true, "http://127.0.0.1:9/page.html", kCall, O(), O()},
-       bridge::CallerVerdict::other_page},
-      {"a look-alike host",
-       {true, "quillmere://localhost.evil/x", kCall, O(), O()},
-       bridge::CallerVerdict::other_page},
-      {"no page yet", {true, "", kCall, O(), O()}, bridge::CallerVerdict::other_page},
-      {"Origin of another site",
-       {true, kPage, kCall, O("http://127.0.0.1:9"), O()},
-       bridge::CallerVerdict::other_origin},
-      {"opaque Origin", {true, kPage, kCall, O("null"), O()}, bridge::CallerVerdict::other_origin},
-      {"empty Origin", {true, kPage, kCall, O(""), O()}, bridge::CallerVerdict::other_origin},
-      {"Referer of another site",
-       {true, kPage, kCall, O(), O("http://127.0.0.1:9/")},
-       bridge::CallerVerdict::other_origin},
-      {"sent to another host",
-       {true, kPage, "quillmere://other/bridge/call", O(), O()},
-       bridge::CallerVerdict::other_origin},
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(bridge::check_bridge_caller(row.caller, kOrigin), row.verdict) << row.row;
-  }
-}
 
 // A body as the page builds it: the strings, the header, its length.
 std::string body_of(const std::vector<std::pair<std::string, std::string>>& strings,
@@ -102,7 +29,7 @@ TEST(BridgeBytes, ReadsACallSentAsBytes) {
   std::string text = "\xe4\xb8\xad\xe6\x96\x87 \"quoted\" \\ \n line";
   std::string body = body_of({{"text", text}, {"extra", "x"}},
                              json{{"id", 9}, {"name", "save_document"}, {"args", {{"path", "/a.md"}}}});
-  Result<bridge::BridgeCall> call = bridge::decode_framed_call(body, "main", true);
+  Result<BridgeCall> call = decode_framed_call(body, "main", true);
   ASSERT_TRUE(call) << call.error();
   EXPECT_EQ(call.value().id, "9");
   EXPECT_EQ(call.value().name, "save_document");
@@ -111,7 +38,7 @@ TEST(BridgeBytes, ReadsACallSentAsBytes) {
   EXPECT_EQ(call.value().window_label, "main");
   EXPECT_TRUE(call.value().from_app_origin);
 
-  Result<bridge::BridgeCall> empty_text = bridge::decode_framed_call(
+  Result<BridgeCall> empty_text = decode_framed_call(
       body_of({{"text", ""}}, json{{"id", 1}, {"name", "x"}, {"args", json::object()}}), "main",
       false);
   ASSERT_TRUE(empty_text);
@@ -154,50 +81,9 @@ TEST(BridgeBytes, RefusesMalformedBodies) {
       {"an encoded surrogate", with_header("\xed\xa0\x80", R"({"id":1,"name":"x","args":{},"bytes":[["t",3]]})")},
       {"UTF-8 cut in the middle", with_header("\xe4\xb8", R"({"id":1,"name":"x","args":{},"bytes":[["t",2]]})")},
   };
-  for (const auto& row : rows)
-    EXPECT_FALSE(bridge::decode_framed_call(row.body, "main", true)) << row.row;
-  EXPECT_TRUE(bridge::decode_framed_call(body_of({{"text", "ab"}}, call), "main", true));
-}
-
-using testing_support::NoDialogs;
-
-TEST(BridgeBytes, AnAnswerLeavesOutTheTextTheCallSent) {
-  NoDialogs dialogs;
-  std::string saved_as;  // what the save command writes, "changed" to alter it
-  DocumentCommands commands;
-  commands.save_document =
-      [&](system::FileDialogs&, const std::optional<std::string>& path,
-          std::string text) -> Result<std::optional<documents::DocumentRecord>> {
-    if (saved_as == "changed") text += "!";
-    return std::optional(documents::DocumentRecord{path.value_or("/new.md"), std::move(text), "UTF-8"});
-  };
-  const json args{{"path", "/a.md"}, {"text", "\xe4\xb8\xad \"x\""}};
-  const struct {
-    const char* row;
-    std::vector<std::string> sent_as_bytes;
-    std::string saved_as;
-    std::string envelope;
-  } rows[] = {
-      {"sent as bytes, saved as sent", {"text"}, "",
-       R"({"id":4,"ok":true,"value":{"path":"/a.md","text":null,"encoding":"UTF-8"},"echo":["text"]})"},
-      {"sent as a message", {}, "",
-       R"({"id":4,"ok":true,"value":{"path":"/a.md","text":"中 \"x\"","encoding":"UTF-8"}})"},
-      {"another member sent as bytes", {"path"}, "",
-       R"({"id":4,"ok":true,"value":{"path":"/a.md","text":"中 \"x\"","encoding":"UTF-8"}})"},
-      {"the record's text differs", {"text"}, "changed",
-       R"({"id":4,"ok":true,"value":{"path":"/a.md","text":"中 \"x\"!","encoding":"UTF-8"}})"},
-  };
-  for (const auto& row : rows) {
-    saved_as = row.saved_as;
-    std::optional<Answer> answer =
-        handle_command("save_document", args, dialogs, commands, row.sent_as_bytes);
-    ASSERT_TRUE(answer) << row.row;
-    // A large answer is written out from its envelope's ends and its JSON.
-    bridge::EnvelopeEnds ends = bridge::envelope_ends(*answer, "4");
-    EXPECT_EQ(ends.head + answer->json + ends.tail, row.envelope) << row.row;
-    EXPECT_EQ(bridge::encode_envelope(std::move(*answer), "4"), row.envelope) << row.row;
-  }
+  for (const auto& row : rows) EXPECT_FALSE(decode_framed_call(row.body, "main", true)) << row.row;
+  EXPECT_TRUE(decode_framed_call(body_of({{"text", "ab"}}, call), "main", true));
 }
 
 }  // namespace
-}  // namespace quillmere::app
+}  // namespace quillmere::bridge

@@ -12,7 +12,7 @@
 namespace quillmere::webview2 {
 
 inline constexpr wchar_t kMainWindowClass[] = L"Quillmere.MainWindow";
-// The icon resource the identity carries (src/platform/windows).
+// The icon resource the identity carries (src/main).
 inline constexpr int kIconResource = 1;
 
 // What the window tells its owner.
