@@ -1,6 +1,6 @@
 #include "documents/path_text.h"
 
-#include "documents/utf8.h"
+#include "encoding/utf8.h"
 
 namespace quillmere::documents {
 namespace {
@@ -26,6 +26,9 @@ void append_utf8(std::string& out, char32_t code_point) {
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// `bytes` with each maximal ill-formed subsequence replaced by U+FFFD.
+std::string repaired(std::string_view bytes) { return encoding::decode_utf8(bytes).text; }
+
 }  // namespace
 
 std::string path_text_from_utf16(std::u16string_view units) {
@@ -48,7 +51,7 @@ std::string path_text_from_utf16(std::u16string_view units) {
 }
 
 std::u16string path_units_from_text(std::string_view text) {
-  std::string valid = repair_utf8(text);
+  std::string valid = repaired(text);
   std::u16string units;
   units.reserve(valid.size());
   for (size_t i = 0; i < valid.size();) {
@@ -73,6 +76,6 @@ std::u16string path_units_from_text(std::string_view text) {
   return units;
 }
 
-std::string path_text_from_bytes(std::string_view bytes) { return repair_utf8(bytes); }
+std::string path_text_from_bytes(std::string_view bytes) { return repaired(bytes); }
 
 }  // namespace quillmere::documents

@@ -15,7 +15,7 @@
 #include "documents/messages.h"
 #include "documents/path_rules.h"
 #include "documents/path_text.h"
-#include "documents/utf8.h"
+#include "encoding/utf8.h"
 
 namespace quillmere::documents {
 namespace {
@@ -227,7 +227,7 @@ TEST(PathText, PosixBytesBecomeUtf8) {
   };
   for (const Case& row : cases) {
     EXPECT_EQ(path_text_from_bytes(row.bytes), row.text) << row.bytes;
-    EXPECT_TRUE(is_valid_utf8(path_text_from_bytes(row.bytes))) << row.bytes;
+    EXPECT_TRUE(encoding::is_valid_utf8(path_text_from_bytes(row.bytes))) << row.bytes;
   }
 }
 
