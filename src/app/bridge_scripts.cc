@@ -80,4 +80,8 @@ std::string dialog_service_script() {
   return called_with(embedded::dialog_service_js, nlohmann::json::object());
 }
 
+ServiceRegistration file_dialog_service() {
+  return ServiceRegistration{"dialog", dialog_service_script()};
+}
+
 }  // namespace quillmere::app

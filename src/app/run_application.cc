@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/application_builder.h"
+#include "app/bridge_scripts.h"
 #include "app/command_line.h"
+#include "app/desktop_shell.h"
 #ifndef _WIN32
 #include "app/document_session.h"
 #endif
@@ -86,9 +88,9 @@ std::shared_ptr<DocumentSession> open_document_session(bool given_a_file) {
 }
 #endif
 
-[[noreturn]] void start(shell::ShellOptions options, std::optional<std::string> launch_file) {
+[[noreturn]] void start(ShellOptions options, std::optional<std::string> launch_file) {
   ApplicationBuilder builder;
-  builder.add_service(shell::file_dialog_service());
+  builder.add_service(file_dialog_service());
 #ifndef _WIN32
   std::shared_ptr<DocumentSession> session = open_document_session(launch_file.has_value());
   builder.set_command_handler(
@@ -105,7 +107,7 @@ std::shared_ptr<DocumentSession> open_document_session(bool given_a_file) {
   if (!*context) fail_startup("the generated start-up context failed during its creation: " +
                               context->error());
 
-  Result<std::unique_ptr<shell::Application>> application =
+  Result<std::unique_ptr<DesktopShell>> application =
       shell::build_application(std::move(builder), std::move(*context).value(), options);
   if (!application) fail_startup("error while running application: " + application.error());
   int status = application.value()->run();
@@ -131,7 +133,7 @@ void run_application(int argc, char** argv) {
     case CommandLine::Action::run:
       break;
   }
-  start(shell::ShellOptions{line.automation}, launch_path(line.file));
+  start(ShellOptions{line.automation}, launch_path(line.file));
 }
 
 }  // namespace quillmere::app
