@@ -1,12 +1,13 @@
-// The desktop shell as start-up sees it, whatever its toolkit: each backend
-// builds one from the builder and the start-up context (build_application
-// in platform/<backend>/shell.h), and it runs the event loop with the
-// configured window until that closes.
+// The desktop shell as start-up sees it, whatever its toolkit: built from
+// the builder and the start-up context by the one backend the program
+// links, it runs the event loop with the configured window until that
+// closes.
 //
 // What every shell settles the same way before its toolkit starts is here
 // too (start_shell), so the backends keep only their toolkit's calls.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/application_builder.h"
@@ -47,6 +48,17 @@ struct ShellStart {
   // desktop's handler) once it names a document near the chosen ones.
   DocumentCommands bridge_commands(documents::HandToDesktop hand_over) const;
 };
+
+// Builds the shell; defined by the backend the program links
+// (platform/gtk/shell.cc, platform/webview2/shell.cc). GTK opens the
+// display and prepares the web runtime, the app scheme and the bridge, and
+// fails, with a description, when there is no display. WebView2 loads the
+// WebView2 loader and checks for the runtime; without one, a message box
+// titled "Quillmere" says what is missing and where to get it, and the
+// build fails (start-up ends with 101).
+Result<std::unique_ptr<DesktopShell>> build_application(ApplicationBuilder builder,
+                                                        StartupContext context,
+                                                        ShellOptions options);
 
 // Fails, with a description, when the two cannot make a shell: no window
 // configured, or no command handler installed. The page comes from the

@@ -15,21 +15,11 @@
 #include "app/startup_context.h"
 #ifdef _WIN32
 #include "documents/path_text.h"
-#include "platform/webview2/shell.h"
-#else
-#include "platform/gtk/shell.h"
 #endif
 
 namespace quillmere::app {
 
 namespace {
-
-// The desktop shell of this platform.
-#ifdef _WIN32
-namespace shell = webview2;
-#else
-namespace shell = gtk;
-#endif
 
 constexpr int kStartupFailed = 101;
 
@@ -108,7 +98,7 @@ std::shared_ptr<DocumentSession> open_document_session(bool given_a_file) {
                               context->error());
 
   Result<std::unique_ptr<DesktopShell>> application =
-      shell::build_application(std::move(builder), std::move(*context).value(), options);
+      build_application(std::move(builder), std::move(*context).value(), options);
   if (!application) fail_startup("error while running application: " + application.error());
   int status = application.value()->run();
 #ifndef _WIN32

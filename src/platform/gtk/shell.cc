@@ -1,4 +1,4 @@
-#include "platform/gtk/shell.h"
+#include "app/desktop_shell.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -23,10 +23,11 @@ namespace quillmere::gtk {
 
 namespace {
 
-// The shell's state, from start-up until the process ends.
-struct State : app::ShellStart {
+// The shell and its state, from start-up until the process ends.
+struct State final : app::ShellStart, app::DesktopShell {
   State(app::ShellStart start, app::ShellOptions options)
       : ShellStart(std::move(start)), options(options) {}
+  int run() override;
 
   app::ShellOptions options;
   std::string page_uri;  // the page shown, once its first load is committed
@@ -323,19 +324,11 @@ gboolean create_windows_when_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-class Application final : public app::DesktopShell {
- public:
-  explicit Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
-
-  int run() override {
-    g_idle_add(create_windows_when_ready, state_.get());
-    gtk_main();
-    return state_->exit_status;
-  }
-
- private:
-  std::unique_ptr<State> state_;
-};
+int State::run() {
+  g_idle_add(create_windows_when_ready, this);
+  gtk_main();
+  return exit_status;
+}
 
 #ifdef QUILLMERE_DEV_SERVER
 constexpr bool kFromDevServer = true;
@@ -344,14 +337,16 @@ constexpr bool kFromDevServer = false;
 #endif
 
 }  // namespace
+}  // namespace quillmere::gtk
 
-Result<std::unique_ptr<app::DesktopShell>> build_application(app::ApplicationBuilder builder,
-                                                             app::StartupContext context,
-                                                             app::ShellOptions options) {
-  Result<app::ShellStart> start =
-      app::start_shell(std::move(builder), std::move(context), kFromDevServer);
+// The program's shell (app/desktop_shell.h) is this one on GTK.
+auto quillmere::app::build_application(ApplicationBuilder builder, StartupContext context,
+                                       ShellOptions options) -> Result<std::unique_ptr<DesktopShell>> {
+  using namespace gtk;
+  Result<ShellStart> start =
+      start_shell(std::move(builder), std::move(context), kFromDevServer);
   if (!start) return fail(start.error());
-  const app::PackageInfo& package = start.value().context.package;
+  const PackageInfo& package = start.value().context.package;
   // The application id names the window's class (X11 WM_CLASS, Wayland
   // app id), so the desktop pairs the window with its launcher and icon.
   // GTK's start-up sets the class to the name with a capital first letter,
@@ -371,7 +366,7 @@ Result<std::unique_ptr<app::DesktopShell>> build_application(app::ApplicationBui
   }
   state->services = std::make_unique<GtkServiceCommands>(state->dialogs, state->dialogs_enabled);
   State* shell = state.get();
-  state->bridge = std::make_unique<app::Bridge>(
+  state->bridge = std::make_unique<Bridge>(
       state->context.access, state->dialogs, *state->services,
       state->bridge_commands([shell](const std::string& file) {
         return show_file_on_desktop(GTK_WINDOW(shell->window), file);
@@ -389,7 +384,6 @@ Result<std::unique_ptr<app::DesktopShell>> build_application(app::ApplicationBui
   load_bridge_extension(state->web_context, bridge_extension_directory(), state->app_origin);
   register_asset_scheme(state->web_context, state->context.assets,
                         state->context.config.content_security_policy);
-  return std::unique_ptr<app::DesktopShell>(new Application(std::move(state)));
+  return std::unique_ptr<DesktopShell>(std::move(state));
 }
 
-}  // namespace quillmere::gtk

@@ -1,4 +1,4 @@
-#include "platform/webview2/shell.h"
+#include "app/desktop_shell.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -24,10 +24,11 @@ namespace quillmere::webview2 {
 
 namespace {
 
-// The shell's state, from start-up until the process ends.
-struct State : app::ShellStart {
+// The shell and its state, from start-up until the process ends.
+struct State final : app::ShellStart, app::DesktopShell {
   State(app::ShellStart start, WebView2Loader loader)
       : ShellStart(std::move(start)), loader(loader) {}
+  int run() override;
 
   std::string page_uri;  // the page shown, once its first navigation has completed
   WebView2Loader loader;
@@ -231,35 +232,29 @@ bool create_window(State& state) {
   return true;
 }
 
-class Application final : public app::DesktopShell {
- public:
-  explicit Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
-
-  int run() override {
-    if (!create_window(*state_)) {
-      std::fprintf(stderr, "the window could not be created (os error %lu)\n", GetLastError());
-      return 101;
-    }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    // The web view goes before the window's loop state does.
-    if (state_->controller) state_->controller->Close();
-    return state_->exit_status;
+int State::run() {
+  if (!create_window(*this)) {
+    std::fprintf(stderr, "the window could not be created (os error %lu)\n", GetLastError());
+    return 101;
   }
-
- private:
-  std::unique_ptr<State> state_;
-};
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // The web view goes before the window's loop state does.
+  if (controller) controller->Close();
+  return exit_status;
+}
 
 }  // namespace
+}  // namespace quillmere::webview2
 
-Result<std::unique_ptr<app::DesktopShell>> build_application(app::ApplicationBuilder builder,
-                                                             app::StartupContext context,
-                                                             app::ShellOptions) {
-  Result<app::ShellStart> start = app::start_shell(std::move(builder), std::move(context));
+// The program's shell (app/desktop_shell.h) is this one on WebView2.
+auto quillmere::app::build_application(ApplicationBuilder builder, StartupContext context,
+                                       ShellOptions) -> Result<std::unique_ptr<DesktopShell>> {
+  using namespace webview2;
+  Result<ShellStart> start = start_shell(std::move(builder), std::move(context));
   if (!start) return fail(start.error());
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
     return fail("COM could not be initialised on the main thread");
@@ -273,12 +268,11 @@ Result<std::unique_ptr<app::DesktopShell>> build_application(app::ApplicationBui
   auto state = std::make_unique<State>(std::move(start).value(), loader.value());
   state->services = std::make_unique<Win32ServiceCommands>(state->dialogs, state->dialogs_enabled);
   State* shell = state.get();
-  state->bridge = std::make_unique<app::Bridge>(
+  state->bridge = std::make_unique<Bridge>(
       state->context.access, state->dialogs, *state->services,
       state->bridge_commands([shell](const std::string& file) {
         return shell_open(shell->window, file);
       }));
-  return std::unique_ptr<app::DesktopShell>(new Application(std::move(state)));
+  return std::unique_ptr<DesktopShell>(std::move(state));
 }
 
-}  // namespace quillmere::webview2
