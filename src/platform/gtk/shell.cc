@@ -1,5 +1,4 @@
-#include "app/desktop_shell.h"
-
+// The desktop shell on GTK 3 and WebKitGTK (app/desktop_shell.h).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +8,7 @@
 
 #include "app/bridge.h"
 #include "app/context_menu_policy.h"
+#include "app/desktop_shell.h"
 #include "app/document_session.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
@@ -343,8 +343,7 @@ constexpr bool kFromDevServer = false;
 auto quillmere::app::build_application(ApplicationBuilder builder, StartupContext context,
                                        ShellOptions options) -> Result<std::unique_ptr<DesktopShell>> {
   using namespace gtk;
-  Result<ShellStart> start =
-      start_shell(std::move(builder), std::move(context), kFromDevServer);
+  Result<ShellStart> start = start_shell(std::move(builder), std::move(context), kFromDevServer);
   if (!start) return fail(start.error());
   const PackageInfo& package = start.value().context.package;
   // The application id names the window's class (X11 WM_CLASS, Wayland

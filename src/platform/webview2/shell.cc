@@ -1,5 +1,4 @@
-#include "app/desktop_shell.h"
-
+// The desktop shell on Win32 and Microsoft Edge WebView2 (app/desktop_shell.h).
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -11,6 +10,7 @@
 #include "WebView2.h"
 #include "app/bridge.h"
 #include "app/bridge_scripts.h"
+#include "app/desktop_shell.h"
 #include "platform/webview2/com_handler.h"
 #include "platform/webview2/environment_options.h"
 #include "platform/webview2/main_window.h"
