@@ -30,6 +30,15 @@ StartupContext context_with_window(std::string dev_url = "") {
   return context;
 }
 
+// The bridge's commands of `start`, with the desktop's handler noting in
+// `handed` what it was given.
+DocumentCommands bridge_commands_of(const ShellStart& start, std::vector<std::string>& handed) {
+  return start.bridge_commands([&handed](const std::string& path) {
+    handed.push_back(path);
+    return ok();
+  });
+}
+
 ApplicationBuilder builder_with(DocumentCommands commands) {
   ApplicationBuilder builder;
   builder.set_command_handler(std::move(commands));
@@ -95,10 +104,7 @@ TEST(ShellStart, KeepsTheBuildersOwnWayToOpenALink) {
   Result<ShellStart> start = start_shell(builder_with(commands), context_with_window());
   ASSERT_TRUE(start);
   std::vector<std::string> handed;
-  DocumentCommands bridge = start.value().bridge_commands([&](const std::string& path) {
-    handed.push_back(path);
-    return ok();
-  });
+  DocumentCommands bridge = bridge_commands_of(start.value(), handed);
   Status opened = bridge.open_document_link("/d/a.md");
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "builder's own: /d/a.md");
@@ -120,10 +126,7 @@ TEST(ShellStart, OpensALinkNearTheChosenDocumentsThroughTheDesktop) {
   Result<ShellStart> start = start_shell(builder_with(commands), context_with_window());
   ASSERT_TRUE(start);
   std::vector<std::string> handed;
-  DocumentCommands bridge = start.value().bridge_commands([&](const std::string& path) {
-    handed.push_back(path);
-    return ok();
-  });
+  DocumentCommands bridge = bridge_commands_of(start.value(), handed);
   ASSERT_TRUE(bridge.open_document_link);
 
   EXPECT_TRUE(bridge.open_document_link(page_folder + "/b.md"));
@@ -136,10 +139,7 @@ TEST(ShellStart, OpensALinkNearTheChosenDocumentsThroughTheDesktop) {
   Result<ShellStart> bare = start_shell(builder_with({}), context_with_window());
   ASSERT_TRUE(bare);
   handed.clear();
-  DocumentCommands bare_bridge = bare.value().bridge_commands([&](const std::string& path) {
-    handed.push_back(path);
-    return ok();
-  });
+  DocumentCommands bare_bridge = bridge_commands_of(bare.value(), handed);
   EXPECT_TRUE(bare_bridge.open_document_link(real + "/b.md"));
   EXPECT_EQ(handed, std::vector<std::string>{real + "/b.md"});
 }

@@ -74,6 +74,11 @@ class FakeShell : public ShellServices {
 
 using Extensions = std::vector<std::string>;
 
+// An answer as the page's promise takes it: "resolve <json>" or "reject <json>".
+std::string settled(const Answer& answer) {
+  return (answer.ok ? "resolve " : "reject ") + answer.json;
+}
+
 TEST(DialogFilter, ReadsTheCallsFileTypeOrKeepsMarkdownAndText) {
   const struct {
     const char* row;
@@ -106,18 +111,13 @@ TEST(PathAnswer, ChosenCancelledOrFailed) {
   const struct {
     const char* row;
     Result<std::optional<std::string>> chosen;
-    bool ok;
-    const char* json;
+    const char* settled;
   } rows[] = {
-      {"chosen", std::optional<std::string>("/home/u/笔记.md"), true, "\"/home/u/笔记.md\""},
-      {"cancelled", std::optional<std::string>(), true, "null"},
-      {"failed", fail("URL is not a valid path"), false, "\"URL is not a valid path\""},
+      {"chosen", std::optional<std::string>("/home/u/笔记.md"), "resolve \"/home/u/笔记.md\""},
+      {"cancelled", std::optional<std::string>(), "resolve null"},
+      {"failed", fail("URL is not a valid path"), "reject \"URL is not a valid path\""},
   };
-  for (const auto& row : rows) {
-    Answer answer = path_answer(row.chosen);
-    EXPECT_EQ(answer.ok, row.ok) << row.row;
-    EXPECT_EQ(answer.json, row.json) << row.row;
-  }
+  for (const auto& row : rows) EXPECT_EQ(settled(path_answer(row.chosen)), row.settled) << row.row;
 }
 
 TEST(ShellServices, OpenAndSaveAskTheDialogsWithTheCallsFileTypeAndName) {
@@ -169,8 +169,7 @@ TEST(ShellServices, MessageBoxesHaveTheCommandsButtonsAndAnswer) {
     shell.accepted = row.accepted;
     std::optional<Answer> answer = shell.run_service(row.name, {{"message", "保存吗？"}});
     ASSERT_TRUE(answer) << row.name;
-    EXPECT_TRUE(answer->ok) << row.name;
-    EXPECT_EQ(answer->json, row.json) << row.name;
+    EXPECT_EQ(settled(*answer), std::string("resolve ") + row.json) << row.name;
     ASSERT_EQ(shell.messages.size(), 1u) << row.name;
     EXPECT_EQ(shell.messages[0].text, "保存吗？") << row.name;
     EXPECT_EQ(shell.messages[0].buttons, row.buttons) << row.name;
