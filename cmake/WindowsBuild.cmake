@@ -46,15 +46,19 @@ target_link_libraries(quillmere_commands
   PRIVATE quillmere_encoding)
 
 # The shell's toolkit-free rules: the page's files, the navigation and
-# context-menu policies, the start-up context.
+# context-menu policies, the start-up context, and what both desktop shells
+# share (start-up, the dialog service, the dialogs' words).
 set(quillmere_app_source ${CMAKE_SOURCE_DIR}/src/app)
 add_library(quillmere_shell_rules STATIC
   ${quillmere_app_source}/asset_set.cc
   ${quillmere_app_source}/asset_stored.cc
   ${quillmere_app_source}/command_line.cc
   ${quillmere_app_source}/context_menu_policy.cc
+  ${quillmere_app_source}/desktop_shell.cc
+  ${quillmere_app_source}/dialog_wording.cc
   ${quillmere_app_source}/navigation_policy.cc
   ${quillmere_app_source}/scheme_response.cc
+  ${quillmere_app_source}/shell_services.cc
   ${quillmere_app_source}/startup_context.cc
   ${quillmere_app_source}/window_icon.cc)
 target_link_libraries(quillmere_shell_rules PUBLIC quillmere_commands PRIVATE quillmere_encoding)

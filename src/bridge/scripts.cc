@@ -80,4 +80,8 @@ std::string dialog_service_script() {
   return called_with(embedded::dialog_service_js, nlohmann::json::object());
 }
 
+app::ServiceRegistration file_dialog_service() {
+  return app::ServiceRegistration{"dialog", dialog_service_script()};
+}
+
 }  // namespace quillmere::bridge

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/application_builder.h"
+
 namespace quillmere::bridge {
 
 // Name of the native message handler and of the isolated script world.
@@ -40,5 +42,9 @@ std::string webview2_relay_script(std::string_view app_origin);
 // Main world, after the host object: the file-dialog service's replacements
 // for window.alert and window.confirm.
 std::string dialog_service_script();
+
+// The file-dialog service every shell offers: its Open, Save and
+// message-box commands (app/shell_services.h) and the script above.
+app::ServiceRegistration file_dialog_service();
 
 }  // namespace quillmere::bridge

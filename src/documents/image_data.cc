@@ -5,8 +5,8 @@
 
 #include "documents/base64.h"
 #include "documents/messages.h"
-#include "documents/utf8.h"
 #include "documents/whole_file.h"
+#include "encoding/utf8.h"
 #include "system/io_failure.h"
 
 namespace quillmere::documents {
@@ -42,7 +42,7 @@ bool has_image_signature(std::string_view bytes, std::string_view media_type) {
 
 std::optional<std::string_view> image_media_type(std::string_view path, PathFlavour flavour) {
   std::optional<std::string_view> extension = file_extension(path, flavour);
-  if (!extension || extension->empty() || !is_valid_utf8(*extension)) return std::nullopt;
+  if (!extension || extension->empty() || !encoding::is_valid_utf8(*extension)) return std::nullopt;
   std::string lowered = ascii_lower(*extension);
   for (const MediaType& media : kMediaTypes) {
     if (lowered == media.extension) return media.type;

@@ -1,7 +1,7 @@
 #include "documents/path_rules.h"
 
 #include "documents/messages.h"
-#include "documents/utf8.h"
+#include "encoding/utf8.h"
 
 namespace quillmere::documents {
 namespace {
@@ -164,7 +164,7 @@ std::string ascii_lower(std::string_view text) {
 
 bool has_document_extension(std::string_view path, PathFlavour flavour) {
   std::optional<std::string_view> extension = file_extension(path, flavour);
-  if (!extension || extension->empty() || !is_valid_utf8(*extension)) return false;
+  if (!extension || extension->empty() || !encoding::is_valid_utf8(*extension)) return false;
   std::string lowered = ascii_lower(*extension);
   return lowered == "md" || lowered == "markdown" || lowered == "txt";
 }

@@ -7,27 +7,19 @@
 
 #include "app/application_builder.h"
 #include "app/command_line.h"
+#include "app/desktop_shell.h"
 #ifndef _WIN32
 #include "app/document_session.h"
 #endif
 #include "app/startup_context.h"
+#include "bridge/scripts.h"
 #ifdef _WIN32
-#include "platform/webview2/shell.h"
 #include "system/path_text.h"
-#else
-#include "platform/gtk/shell.h"
 #endif
 
 namespace quillmere::main {
 
 namespace {
-
-// The desktop shell of this platform.
-#ifdef _WIN32
-namespace backend = webview2;
-#else
-namespace backend = gtk;
-#endif
 
 constexpr int kStartupFailed = 101;
 
@@ -87,9 +79,9 @@ std::shared_ptr<app::DocumentSession> open_document_session(bool given_a_file) {
 }
 #endif
 
-[[noreturn]] void start(backend::ShellOptions options, std::optional<std::string> launch_file) {
+[[noreturn]] void start(app::ShellOptions options, std::optional<std::string> launch_file) {
   app::ApplicationBuilder builder;
-  builder.add_service(backend::file_dialog_service());
+  builder.add_service(bridge::file_dialog_service());
 #ifndef _WIN32
   std::shared_ptr<app::DocumentSession> session = open_document_session(launch_file.has_value());
   builder.set_command_handler(
@@ -106,8 +98,8 @@ std::shared_ptr<app::DocumentSession> open_document_session(bool given_a_file) {
   if (!*context) fail_startup("the generated start-up context failed during its creation: " +
                               context->error());
 
-  Result<std::unique_ptr<backend::Application>> application =
-      backend::build_application(std::move(builder), std::move(*context).value(), options);
+  Result<std::unique_ptr<app::DesktopShell>> application =
+      app::build_application(std::move(builder), std::move(*context).value(), options);
   if (!application) fail_startup("error while running application: " + application.error());
   int status = application.value()->run();
 #ifndef _WIN32
@@ -132,7 +124,7 @@ void run_application(int argc, char** argv) {
     case app::CommandLine::Action::run:
       break;
   }
-  start(backend::ShellOptions{line.automation}, launch_path(line.file));
+  start(app::ShellOptions{line.automation}, launch_path(line.file));
 }
 
 }  // namespace quillmere::main

@@ -5,18 +5,14 @@
 #include <cctype>
 #include <memory>
 
+#include "app/dialog_wording.h"
 #include "system/save_name.h"
 
 namespace quillmere::gtk {
 
 namespace {
 
-constexpr const char* kNotAPath = "URL is not a valid path";
-constexpr const char* kOpenTitle = "打开";
-constexpr const char* kSaveTitle = "另存为";
-constexpr const char* kReplaceTitle = "确认另存为";
-constexpr const char* kCancelLabel = "取消";
-constexpr const char* kReplaceLabel = "替换";
+using app::kNotAPath;
 
 GtkFileFilter* make_filter(const system::FileFilter& filter) {
   GtkFileFilter* gtk_filter = gtk_file_filter_new();
@@ -48,15 +44,15 @@ bool confirm_replace(GtkWindow* parent, const std::string& path) {
   char* display_name = g_filename_display_name(name);
   auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
   GtkWidget* dialog = gtk_message_dialog_new(parent, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                             "“%s”已存在。要替换它吗？", display_name);
+                                             "%s", app::replace_question(display_name).c_str());
   g_free(display_name);
   g_free(name);
-  gtk_window_set_title(GTK_WINDOW(dialog), kReplaceTitle);
+  gtk_window_set_title(GTK_WINDOW(dialog), app::kReplaceDialogTitle);
   // GTK names a question dialog "Question" for assistive technology; the
   // title says what it is about, in the page's language.
-  atk_object_set_name(gtk_widget_get_accessible(dialog), kReplaceTitle);
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL, kReplaceLabel,
-                         GTK_RESPONSE_ACCEPT, nullptr);
+  atk_object_set_name(gtk_widget_get_accessible(dialog), app::kReplaceDialogTitle);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), app::kCancelLabel, GTK_RESPONSE_CANCEL,
+                         app::kReplaceLabel, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -104,8 +100,8 @@ std::string case_insensitive_glob(std::string_view extension) {
 }
 
 Result<std::optional<std::string>> GtkFileDialogs::pick_file(const system::FileFilter& filter) {
-  Chooser chooser(gtk_file_chooser_native_new(kOpenTitle, parent_, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                              nullptr, nullptr));
+  Chooser chooser(gtk_file_chooser_native_new(app::kOpenDialogTitle, parent_,
+                                              GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser.get()), FALSE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser.get()), FALSE);
@@ -115,8 +111,8 @@ Result<std::optional<std::string>> GtkFileDialogs::pick_file(const system::FileF
 
 Result<std::optional<std::string>> GtkFileDialogs::save_file(const system::FileFilter& filter,
                                                              std::string_view suggested_name) {
-  Chooser chooser(gtk_file_chooser_native_new(kSaveTitle, parent_, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                              nullptr, nullptr));
+  Chooser chooser(gtk_file_chooser_native_new(app::kSaveDialogTitle, parent_,
+                                              GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser.get()), FALSE);
@@ -147,7 +143,7 @@ size_t GtkFileDialogs::ask(const system::Question& question) {
   auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
   GtkWidget* dialog = gtk_message_dialog_new(parent_, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                              "%s", question.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Quillmere");
+  gtk_window_set_title(GTK_WINDOW(dialog), app::kQuestionTitle);
   atk_object_set_name(gtk_widget_get_accessible(dialog), question.text.c_str());
   for (size_t i = 0; i < question.answers.size(); ++i) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), question.answers[i].c_str(), static_cast<gint>(i));

@@ -1,30 +1,30 @@
 // The built-in service commands this shell implements on GTK: the
-// file-dialog service and the window's state queries. Others that the
-// access control grants answer "not supported".
+// file-dialog service (app/shell_services.h) with GTK's message boxes, and
+// the window's state queries. Others that the access control grants answer
+// "not supported".
 #pragma once
 
 #include "bridge/bridge.h"
-#include "system/file_dialogs.h"
+#include "app/shell_services.h"
 
 typedef struct _GtkWindow GtkWindow;
 
 namespace quillmere::gtk {
 
-class GtkServiceCommands final : public bridge::ServiceCommands {
+class GtkServiceCommands final : public bridge::ServiceCommands, app::ShellServices {
  public:
-  // `dialogs_enabled`: whether the file-dialog service was registered.
-  GtkServiceCommands(system::FileDialogs& dialogs, bool dialogs_enabled)
-      : dialogs_(dialogs), dialogs_enabled_(dialogs_enabled) {}
+  using ShellServices::ShellServices;
   void set_window(GtkWindow* window) { window_ = window; }
 
-  std::optional<app::Answer> run(std::string_view name, const nlohmann::json& args) override;
+  std::optional<app::Answer> run(std::string_view name, const nlohmann::json& args) override {
+    return run_service(name, args);
+  }
 
  private:
-  std::optional<app::Answer> run_dialog(std::string_view command, const nlohmann::json& args);
-  std::optional<app::Answer> run_window(std::string_view command, const nlohmann::json& args);
+  bool has_window() const override { return window_ != nullptr; }
+  bool show_message(const std::string& text, app::MessageButtons buttons) override;
+  std::optional<app::Answer> run_window(std::string_view command, const nlohmann::json& args) override;
 
-  system::FileDialogs& dialogs_;
-  bool dialogs_enabled_;
   GtkWindow* window_ = nullptr;
 };
 

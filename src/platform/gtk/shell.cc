@@ -1,5 +1,4 @@
-#include "platform/gtk/shell.h"
-
+// The desktop shell on GTK 3 and WebKitGTK (app/desktop_shell.h).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -7,28 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "app/context_menu_policy.h"
+#include "app/desktop_shell.h"
 #include "app/document_session.h"
 #include "app/navigation_policy.h"
 #include "app/scheme_response.h"
-#include "bridge/bridge.h"
-#include "bridge/scripts.h"
-#include "documents/commands.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge/extension.h"
-#include "platform/gtk/bridge/host_bridge.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_file_dialogs.h"
 #include "platform/gtk/gtk_services.h"
+#include "platform/gtk/bridge/host_bridge.h"
 
 namespace quillmere::gtk {
 
-struct Application::State {
-  app::ApplicationBuilder builder;
-  app::StartupContext context;
-  ShellOptions options;
-  std::string start_url;
-  std::string app_origin;
+namespace {
+
+// The shell and its state, from start-up until the process ends.
+struct State final : app::ShellStart, app::DesktopShell {
+  State(app::ShellStart start, app::ShellOptions options)
+      : ShellStart(std::move(start)), options(options) {}
+  int run() override;
+
+  app::ShellOptions options;
   std::string page_uri;  // the page shown, once its first load is committed
   GtkFileDialogs dialogs;
   std::unique_ptr<GtkServiceCommands> services;
@@ -43,17 +44,6 @@ struct Application::State {
   guint unresponsive_timer = 0;
   bool closing = false;
 };
-
-namespace {
-
-using State = Application::State;
-
-bool has_service(const app::ApplicationBuilder& builder, std::string_view name) {
-  for (const app::ServiceRegistration& service : builder.services()) {
-    if (service.name == name) return true;
-  }
-  return false;
-}
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
@@ -334,68 +324,52 @@ gboolean create_windows_when_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-app::ServiceRegistration file_dialog_service() {
-  return app::ServiceRegistration{"dialog", bridge::dialog_service_script()};
-}
-
-Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Application::~Application() = default;
-
-int Application::run() {
-  g_idle_add(create_windows_when_ready, state_.get());
+int State::run() {
+  g_idle_add(create_windows_when_ready, this);
   gtk_main();
-  return state_->exit_status;
+  return exit_status;
 }
 
-Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder builder,
-                                                       app::StartupContext context,
-                                                       ShellOptions options) {
-  if (context.config.windows.empty()) return fail("the configuration has no window");
-  if (!builder.commands()) return fail("no command handler was installed");
+#ifdef QUILLMERE_DEV_SERVER
+constexpr bool kFromDevServer = true;
+#else
+constexpr bool kFromDevServer = false;
+#endif
+
+}  // namespace
+}  // namespace quillmere::gtk
+
+// The program's shell (app/desktop_shell.h) is this one on GTK.
+auto quillmere::app::build_application(ApplicationBuilder builder, StartupContext context,
+                                       ShellOptions options) -> Result<std::unique_ptr<DesktopShell>> {
+  using namespace gtk;
+  Result<ShellStart> start = start_shell(std::move(builder), std::move(context), kFromDevServer);
+  if (!start) return fail(start.error());
+  const PackageInfo& package = start.value().context.package;
   // The application id names the window's class (X11 WM_CLASS, Wayland
   // app id), so the desktop pairs the window with its launcher and icon.
   // GTK's start-up sets the class to the name with a capital first letter,
   // so the class is set after it.
-  g_set_prgname(context.package.identifier.c_str());
+  g_set_prgname(package.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  gdk_set_program_class(context.package.identifier.c_str());
-  g_set_application_name(context.package.product_name.c_str());
-  gtk_window_set_default_icon_name(context.package.identifier.c_str());
+  gdk_set_program_class(package.identifier.c_str());
+  g_set_application_name(package.product_name.c_str());
+  gtk_window_set_default_icon_name(package.identifier.c_str());
 
-  auto state = std::make_unique<State>();
-  state->builder = std::move(builder);
-  state->context = std::move(context);
-  state->options = options;
-#ifdef QUILLMERE_DEV_SERVER
-  state->start_url = state->context.config.dev_url;
-  state->app_origin = std::string(app::origin_of(state->start_url));
-#else
-  state->start_url = std::string(app::kAppOrigin) + "/" + state->context.config.windows.front().page;
-  state->app_origin = std::string(app::kAppOrigin);
-#endif
+  auto state = std::make_unique<State>(std::move(start).value(), options);
   state->session = state->builder.document_session();
   if (state->session) {
     State* shell = state.get();
     state->session->on_watched_path([shell](const std::optional<std::string>& path) { watch_file(*shell, path); });
     g_timeout_add(250, on_draft_tick, state.get());
   }
-  state->services = std::make_unique<GtkServiceCommands>(state->dialogs,
-                                                         has_service(state->builder, "dialog"));
-  app::DocumentCommands commands = *state->builder.commands();
-  if (!commands.open_document_link) {
-    State* shell = state.get();
-    auto chosen = commands.chosen ? commands.chosen
-                                  : std::make_shared<documents::ChosenDocuments>();
-    commands.open_document_link = [shell, chosen](const std::string& path) {
-      return documents::open_document_link(*chosen, path, [shell](const std::string& file) {
+  state->services = std::make_unique<GtkServiceCommands>(state->dialogs, state->dialogs_enabled);
+  State* shell = state.get();
+  state->bridge = std::make_unique<bridge::Bridge>(
+      state->context.access, state->dialogs, *state->services,
+      state->bridge_commands([shell](const std::string& file) {
         return show_file_on_desktop(GTK_WINDOW(shell->window), file);
-      });
-    };
-  }
-  state->bridge = std::make_unique<bridge::Bridge>(state->context.access, state->dialogs,
-                                                   *state->services, std::move(commands));
+      }));
 
   // Ephemeral: the app stores nothing in a web profile.
   state->web_context = webkit_web_context_new_ephemeral();
@@ -409,7 +383,6 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
   load_bridge_extension(state->web_context, bridge_extension_directory(), state->app_origin);
   register_asset_scheme(state->web_context, state->context.assets,
                         state->context.config.content_security_policy);
-  return std::unique_ptr<Application>(new Application(std::move(state)));
+  return std::unique_ptr<DesktopShell>(std::move(state));
 }
 
-}  // namespace quillmere::gtk

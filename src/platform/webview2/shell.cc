@@ -1,5 +1,4 @@
-#include "platform/webview2/shell.h"
-
+// The desktop shell on Win32 and Microsoft Edge WebView2 (app/desktop_shell.h).
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -11,7 +10,7 @@
 #include "WebView2.h"
 #include "bridge/bridge.h"
 #include "bridge/scripts.h"
-#include "documents/commands.h"
+#include "app/desktop_shell.h"
 #include "platform/webview2/com_handler.h"
 #include "platform/webview2/environment_options.h"
 #include "platform/webview2/main_window.h"
@@ -23,11 +22,14 @@
 
 namespace quillmere::webview2 {
 
-struct Application::State {
-  app::ApplicationBuilder builder;
-  app::StartupContext context;
-  std::string start_url;
-  std::string app_origin;
+namespace {
+
+// The shell and its state, from start-up until the process ends.
+struct State final : app::ShellStart, app::DesktopShell {
+  State(app::ShellStart start, WebView2Loader loader)
+      : ShellStart(std::move(start)), loader(loader) {}
+  int run() override;
+
   std::string page_uri;  // the page shown, once its first navigation has completed
   WebView2Loader loader;
   Win32FileDialogs dialogs;
@@ -40,17 +42,6 @@ struct Application::State {
   ComRef<ICoreWebView2> view;
   int exit_status = 0;
 };
-
-namespace {
-
-using State = Application::State;
-
-bool has_service(const app::ApplicationBuilder& builder, std::string_view name) {
-  for (const app::ServiceRegistration& service : builder.services()) {
-    if (service.name == name) return true;
-  }
-  return false;
-}
 
 // Hands an address or a file to the system's handler for it.
 Status shell_open(HWND parent, const std::string& target) {
@@ -241,17 +232,8 @@ bool create_window(State& state) {
   return true;
 }
 
-}  // namespace
-
-app::ServiceRegistration file_dialog_service() {
-  return app::ServiceRegistration{"dialog", bridge::dialog_service_script()};
-}
-
-Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Application::~Application() = default;
-
-int Application::run() {
-  if (!create_window(*state_)) {
+int State::run() {
+  if (!create_window(*this)) {
     std::fprintf(stderr, "the window could not be created (os error %lu)\n", GetLastError());
     return 101;
   }
@@ -261,15 +243,19 @@ int Application::run() {
     DispatchMessageW(&message);
   }
   // The web view goes before the window's loop state does.
-  if (state_->controller) state_->controller->Close();
-  return state_->exit_status;
+  if (controller) controller->Close();
+  return exit_status;
 }
 
-Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder builder,
-                                                       app::StartupContext context,
-                                                       ShellOptions) {
-  if (context.config.windows.empty()) return fail("the configuration has no window");
-  if (!builder.commands()) return fail("no command handler was installed");
+}  // namespace
+}  // namespace quillmere::webview2
+
+// The program's shell (app/desktop_shell.h) is this one on WebView2.
+auto quillmere::app::build_application(ApplicationBuilder builder, StartupContext context,
+                                       ShellOptions) -> Result<std::unique_ptr<DesktopShell>> {
+  using namespace webview2;
+  Result<ShellStart> start = start_shell(std::move(builder), std::move(context));
+  if (!start) return fail(start.error());
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
     return fail("COM could not be initialised on the main thread");
   }
@@ -279,28 +265,14 @@ Result<std::unique_ptr<Application>> build_application(app::ApplicationBuilder b
                                    show_system_notice);
   if (!runtime) return fail(runtime.error());
 
-  auto state = std::make_unique<State>();
-  state->loader = loader.value();
-  state->builder = std::move(builder);
-  state->context = std::move(context);
-  state->start_url = std::string(app::kAppOrigin) + "/" + state->context.config.windows.front().page;
-  state->app_origin = std::string(app::kAppOrigin);
-  state->services = std::make_unique<Win32ServiceCommands>(state->dialogs,
-                                                           has_service(state->builder, "dialog"));
-  app::DocumentCommands commands = *state->builder.commands();
-  if (!commands.open_document_link) {
-    State* shell = state.get();
-    auto chosen = commands.chosen ? commands.chosen
-                                  : std::make_shared<documents::ChosenDocuments>();
-    commands.open_document_link = [shell, chosen](const std::string& path) {
-      return documents::open_document_link(*chosen, path, [shell](const std::string& file) {
+  auto state = std::make_unique<State>(std::move(start).value(), loader.value());
+  state->services = std::make_unique<Win32ServiceCommands>(state->dialogs, state->dialogs_enabled);
+  State* shell = state.get();
+  state->bridge = std::make_unique<bridge::Bridge>(
+      state->context.access, state->dialogs, *state->services,
+      state->bridge_commands([shell](const std::string& file) {
         return shell_open(shell->window, file);
-      });
-    };
-  }
-  state->bridge = std::make_unique<bridge::Bridge>(state->context.access, state->dialogs,
-                                                   *state->services, std::move(commands));
-  return std::unique_ptr<Application>(new Application(std::move(state)));
+      }));
+  return std::unique_ptr<DesktopShell>(std::move(state));
 }
 
-}  // namespace quillmere::webview2

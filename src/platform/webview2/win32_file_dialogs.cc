@@ -5,20 +5,17 @@
 
 #include <vector>
 
+#include "app/dialog_wording.h"
+#include "system/save_name.h"
 #include "platform/webview2/com_handler.h"
 #include "platform/webview2/wide_text.h"
-#include "system/save_name.h"
 
 namespace quillmere::webview2 {
 
 namespace {
 
-constexpr const char* kNotAPath = "URL is not a valid path";
-constexpr const char* kOpenTitle = "打开";
-constexpr const char* kSaveTitle = "另存为";
-constexpr const char* kReplaceTitle = "确认另存为";
-constexpr const char* kCancelLabel = "取消";
-constexpr const char* kReplaceLabel = "替换";
+using app::kNotAPath;
+
 constexpr int kReplaceButton = 100;
 
 // Sets up what both dialogs share: title, the one file type, file-system
@@ -60,10 +57,10 @@ bool file_exists(const std::string& path) {
 // Asks whether to replace `path`; Cancel is the default, so a stray Return
 // keeps the file.
 bool confirm_replace(HWND parent, const std::string& path) {
-  std::wstring title = wide_from_utf8(kReplaceTitle);
+  std::wstring title = wide_from_utf8(app::kReplaceDialogTitle);
   std::wstring question = wide_from_utf8(replace_question(path));
-  std::wstring replace = wide_from_utf8(kReplaceLabel);
-  std::wstring cancel = wide_from_utf8(kCancelLabel);
+  std::wstring replace = wide_from_utf8(app::kReplaceLabel);
+  std::wstring cancel = wide_from_utf8(app::kCancelLabel);
   TASKDIALOG_BUTTON buttons[] = {{kReplaceButton, replace.c_str()}, {IDCANCEL, cancel.c_str()}};
   TASKDIALOGCONFIG config{sizeof config};
   config.hwndParent = parent;
@@ -89,7 +86,7 @@ constexpr int kFirstAnswerButton = 200;
 
 size_t Win32FileDialogs::ask(const system::Question& question) {
   if (question.answers.empty()) return question.cancel;
-  std::wstring title = wide_from_utf8("Quillmere");
+  std::wstring title = wide_from_utf8(app::kQuestionTitle);
   std::wstring text = wide_from_utf8(question.text);
   std::vector<std::wstring> labels;
   std::vector<TASKDIALOG_BUTTON> buttons;
@@ -125,7 +122,7 @@ std::wstring filter_pattern(const system::FileFilter& filter) {
 std::string replace_question(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return "“" + name + "”已存在。要替换它吗？";
+  return app::replace_question(name);
 }
 
 Result<std::optional<std::string>> Win32FileDialogs::pick_file(const system::FileFilter& filter) {
@@ -135,7 +132,7 @@ Result<std::optional<std::string>> Win32FileDialogs::pick_file(const system::Fil
     return fail("the Open dialog is not available");
   }
   std::wstring name, pattern;
-  prepare(dialog.get(), kOpenTitle, filter, name, pattern);
+  prepare(dialog.get(), app::kOpenDialogTitle, filter, name, pattern);
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions((options | FOS_FILEMUSTEXIST) & ~FOS_ALLOWMULTISELECT);
@@ -150,7 +147,7 @@ Result<std::optional<std::string>> Win32FileDialogs::save_file(const system::Fil
     return fail("the Save dialog is not available");
   }
   std::wstring name, pattern;
-  prepare(dialog.get(), kSaveTitle, filter, name, pattern);
+  prepare(dialog.get(), app::kSaveDialogTitle, filter, name, pattern);
   dialog->SetFileName(wide_from_utf8(suggested_name).c_str());
   // The dialog asks about the name as typed; the name completed with the
   // default extension is what gets replaced, so the question is asked here,
@@ -160,8 +157,7 @@ Result<std::optional<std::string>> Win32FileDialogs::save_file(const system::Fil
   dialog->SetOptions(options & ~FOS_OVERWRITEPROMPT);
   Result<std::optional<std::string>> chosen = run(dialog.get(), parent_);
   if (!chosen || !chosen.value() || filter.extensions.empty()) return chosen;
-  std::string completed =
-      system::with_default_extension(*chosen.value(), filter.extensions.front());
+  std::string completed = system::with_default_extension(*chosen.value(), filter.extensions.front());
   if (file_exists(completed) && !confirm_replace(parent_, completed)) {
     return std::optional<std::string>();
   }
@@ -170,7 +166,8 @@ Result<std::optional<std::string>> Win32FileDialogs::save_file(const system::Fil
 
 bool show_message_box(HWND parent, const std::string& text, bool with_cancel) {
   UINT type = with_cancel ? MB_OKCANCEL | MB_ICONQUESTION : MB_OK | MB_ICONINFORMATION;
-  return MessageBoxW(parent, wide_from_utf8(text).c_str(), L"Quillmere", type) == IDOK;
+  return MessageBoxW(parent, wide_from_utf8(text).c_str(), wide_from_utf8(app::kQuestionTitle).c_str(),
+                     type) == IDOK;
 }
 
 }  // namespace quillmere::webview2

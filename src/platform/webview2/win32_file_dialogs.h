@@ -1,6 +1,6 @@
 // FileDialogs on the common item dialogs (IFileOpenDialog, IFileSaveDialog),
-// modal to the main window, with the titles and the replace question of
-// the GTK shell.
+// modal to the main window, with the titles and the replace question every
+// shell shows (app/dialog_wording.h).
 #pragma once
 
 #include <windows.h>
@@ -15,7 +15,7 @@ namespace quillmere::webview2 {
 // The item dialogs match them in any letter case.
 std::wstring filter_pattern(const system::FileFilter& filter);
 
-// The replace question for `path`, as the GTK shell words it.
+// The replace question for the file at `path`.
 std::string replace_question(const std::string& path);
 
 class Win32FileDialogs final : public system::FileDialogs {

@@ -6,68 +6,16 @@
 
 namespace quillmere::webview2 {
 
-namespace {
-
+using app::resolve;
 using nlohmann::json;
 
-app::Answer resolve(json value) { return app::Answer{true, value.dump()}; }
-
-std::string text_member(const json& args, const char* member) {
-  if (!args.is_object()) return {};
-  auto found = args.find(member);
-  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
+// OK alone for a message; OK and Cancel for a question of either kind.
+bool Win32ServiceCommands::show_message(const std::string& text, app::MessageButtons buttons) {
+  return show_message_box(window_, text, buttons != app::MessageButtons::kOk);
 }
 
-system::FileFilter filter_from(const json& args) {
-  system::FileFilter filter{"Markdown/TXT", {"md", "markdown", "txt"}};
-  if (!args.is_object()) return filter;
-  auto given = args.find("filter");
-  if (given == args.end() || !given->is_object()) return filter;
-  filter.name = given->value("name", filter.name);
-  if (auto extensions = given->find("extensions");
-      extensions != given->end() && extensions->is_array()) {
-    filter.extensions.clear();
-    for (const json& extension : *extensions) {
-      if (extension.is_string()) filter.extensions.push_back(extension.get<std::string>());
-    }
-  }
-  return filter;
-}
-
-app::Answer path_answer(const Result<std::optional<std::string>>& chosen) {
-  if (!chosen) return app::reject_with(chosen.error());
-  return chosen.value() ? resolve(*chosen.value()) : resolve(nullptr);
-}
-
-}  // namespace
-
-std::optional<app::Answer> Win32ServiceCommands::run(std::string_view name, const json& args) {
-  size_t dot = name.find('.');
-  std::string_view service = name.substr(0, dot);
-  std::string_view command = name.substr(dot + 1);
-  if (service == "dialog" && dialogs_enabled_) return run_dialog(command, args);
-  if (service == "window" && window_ != nullptr) return run_window(command);
-  return std::nullopt;
-}
-
-std::optional<app::Answer> Win32ServiceCommands::run_dialog(std::string_view command,
-                                                            const json& args) {
-  if (command == "message") {
-    show_message_box(window_, text_member(args, "message"), false);
-    return resolve(nullptr);
-  }
-  if (command == "ask" || command == "confirm") {
-    return resolve(show_message_box(window_, text_member(args, "message"), true));
-  }
-  if (command == "open") return path_answer(dialogs_.pick_file(filter_from(args)));
-  if (command == "save") {
-    std::string name = text_member(args, "default_name");
-    return path_answer(dialogs_.save_file(filter_from(args), name.empty() ? "untitled.md" : name));
-  }
-  return std::nullopt;
-}
-
-std::optional<app::Answer> Win32ServiceCommands::run_window(std::string_view command) {
+std::optional<app::Answer> Win32ServiceCommands::run_window(std::string_view command,
+                                                            const json&) {
   HWND window = window_;
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   UINT dpi = GetDpiForWindow(window);

@@ -20,17 +20,16 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/origin.h"
+#include "encoding/utf16_halves.h"
 #include "encoding/utf16_to_utf8.h"
 #include "platform/gtk/bridge/message_format.h"
 #include "platform/gtk/bridge/shared_memory.h"
@@ -197,84 +196,20 @@ std::optional<std::vector<JSValueRef>> items_of(JSContextRef context, JSValueRef
   return items;
 }
 
-// A long text is converted in two halves at once, one on a thread of its
-// own: below this many units a thread costs more than it saves.
-constexpr size_t kUnitsForTwoThreads = 1 << 20;
-
-// A run of a string's units and its length in UTF-8.
-struct Run {
-  std::span<const uint16_t> units;
-  size_t utf8_length = 0;
-};
-
-// A string's units, in one or two runs with their lengths in UTF-8, or
-// nothing when `value` is not a string or is not well-formed (it would
-// change on the way).
+// A string's units, held, in one or two runs with their lengths in UTF-8
+// (encoding/utf16_halves.h), or nothing when `value` is not a string or is
+// not well-formed (it would change on the way).
 struct Encodable {
   HeldString string;
-  std::vector<Run> runs;
-  size_t utf8_length = 0;
+  encoding::Utf16Halves halves;
 };
-
-// Runs `first` on a thread of its own while `second` runs here.
-template <typename First, typename Second>
-void both(First first, Second second) {
-  std::thread thread(first);
-  second();
-  thread.join();
-}
 
 std::optional<Encodable> encodable(JSContextRef context, JSValueRef value) {
   if (!JSValueIsString(context, value)) return std::nullopt;
-  Encodable text{HeldString(context, value), {}, 0};
-  std::span<const uint16_t> units = text.string.units();
-  if (units.size() < kUnitsForTwoThreads) {
-    text.runs = {Run{units}};
-  } else {
-    // A pair of surrogates stays whole, in the first half.
-    size_t middle = units.size() / 2;
-    if ((units[middle - 1] & 0xFC00) == 0xD800) ++middle;
-    text.runs = {Run{units.first(middle)}, Run{units.subspan(middle)}};
-  }
-  std::vector<std::optional<size_t>> lengths(text.runs.size());
-  auto measure = [&](size_t index) { lengths[index] = encoding::utf8_length(text.runs[index].units); };
-  if (text.runs.size() == 1) measure(0);
-  else both([&] { measure(0); }, [&] { measure(1); });
-  for (size_t index = 0; index < text.runs.size(); ++index) {
-    if (!lengths[index]) return std::nullopt;
-    text.runs[index].utf8_length = *lengths[index];
-    text.utf8_length += *lengths[index];
-  }
-  return text;
-}
-
-// Writes well-formed `units` as UTF-8 at `at` in `file`, a piece at a time
-// through a buffer small enough to stay in the cache.
-bool write_utf8_at(SealedFileWriter& file, size_t at, std::span<const uint16_t> units) {
-  constexpr size_t kUnitsPerPiece = 16 * 1024;
-  // A piece may take one more unit to keep a pair whole; none takes more
-  // than three bytes a unit.
-  std::vector<char> buffer((kUnitsPerPiece + 1) * 3);
-  for (size_t from = 0; from < units.size();) {
-    size_t end = std::min(units.size(), from + kUnitsPerPiece);
-    if (end < units.size() && (units[end - 1] & 0xFC00) == 0xD800) ++end;
-    char* written = encoding::write_utf8(units.subspan(from, end - from), buffer.data());
-    size_t bytes = static_cast<size_t>(written - buffer.data());
-    if (!file.write_at(at, std::string_view(buffer.data(), bytes))) return false;
-    at += bytes;
-    from = end;
-  }
-  return true;
-}
-
-// Writes `text`'s runs from `at` on, two at once.
-bool write_text_at(SealedFileWriter& file, size_t at, const Encodable& text) {
-  if (text.runs.size() == 1) return write_utf8_at(file, at, text.runs[0].units);
-  bool first = false;
-  bool second = false;
-  both([&] { first = write_utf8_at(file, at, text.runs[0].units); },
-       [&] { second = write_utf8_at(file, at + text.runs[0].utf8_length, text.runs[1].units); });
-  return first && second;
+  HeldString string(context, value);
+  std::optional<encoding::Utf16Halves> halves = encoding::measure_halves(string.units());
+  if (!halves) return std::nullopt;
+  return Encodable{std::move(string), std::move(*halves)};
 }
 
 // The relay's done function, kept from the call to its answer.
@@ -339,23 +274,26 @@ JSValueRef call_with_texts(JSContextRef context, JSObjectRef function, JSObjectR
     std::optional<Encodable> part = encodable(context, (*parts)[index]);
     if (!part) return not_sent;
     size_t at = header.size();
-    header.resize(at + part->utf8_length);
+    header.resize(at + part->halves.utf8_length);
     encoding::write_utf8(part->string.units(), header.data() + at);
     if (index == texts->size()) break;
     std::optional<Encodable> text = encodable(context, (*texts)[index]);
     if (!text) return not_sent;
-    header += std::to_string(text->utf8_length);
-    length += text->utf8_length;
+    header += std::to_string(text->halves.utf8_length);
+    length += text->halves.utf8_length;
     encoded.push_back(std::move(*text));
   }
   std::string trailer = "\n" + std::to_string(header.size());
   length += header.size() + trailer.size();
   SealedFileWriter writer(length);
+  encoding::Utf8Sink sink = [&writer](size_t at, std::string_view bytes) {
+    return writer.write_at(at, bytes);
+  };
   size_t at = 0;
   bool written = true;
   for (const Encodable& text : encoded) {
-    written = written && write_text_at(writer, at, text);
-    at += text.utf8_length;
+    written = written && encoding::write_halves_at(text.halves, at, sink);
+    at += text.halves.utf8_length;
   }
   written = written && writer.write_at(at, header) && writer.write_at(at + header.size(), trailer);
   OwnedFd file = written ? std::move(writer).seal() : OwnedFd();
