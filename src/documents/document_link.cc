@@ -10,7 +10,7 @@ Status open_document_link_with(const std::string& path, FileSystem& file_system,
                                const HandToDesktop& hand_over) {
   if (Status accepted = check_document_path(path); !accepted) return accepted;
   FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(io_failure_text(error));
+  if (SystemError error = file_system.status(path, &status)) return fail(io_failure_text(error));
   if (!status.is_regular) return fail(kNotRegularFile);
   return hand_over(path);
 }

@@ -1,6 +1,5 @@
 #include "documents/image_data.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "documents/base64.h"
@@ -56,7 +55,7 @@ Result<std::string> read_image_data_with(const std::string& path, FileSystem& fi
   if (!media_type) return fail(kUnsupportedImageType);
 
   FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(io_failure_text(error));
+  if (SystemError error = file_system.status(path, &status)) return fail(io_failure_text(error));
   if (status.size > kImageSizeLimit) return fail(kImageTooLarge);
 
   std::string bytes;
@@ -65,7 +64,7 @@ Result<std::string> read_image_data_with(const std::string& path, FileSystem& fi
   if (read.error) return fail(io_failure_text(read.error));
   // A FIFO or device would block or never end; the page only needs to know
   // that the picture cannot be read.
-  if (read.not_regular) return fail(io_failure_text(EINVAL));
+  if (read.not_regular) return fail(io_failure_text(host_error(ErrorKind::kInvalidArgument)));
   // The file grew past the limit after its size was taken.
   if (read.over_limit) return fail(kImageTooLarge);
   if (read.not_real || !has_image_signature(bytes, *media_type)) return fail(kNotAnImage);

@@ -15,10 +15,10 @@ WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std:
   WholeFile outcome;
   bytes->clear();
   FileHandle file;
-  if (int error = file_system.open_for_reading(path, &file)) {
+  if (SystemError error = file_system.open_for_reading(path, &file)) {
     // A socket cannot be opened at all; say what it is rather than why.
     FileStatus status;
-    if (file_system.status(path, &status) == 0 && is_special(status)) {
+    if (!file_system.status(path, &status) && is_special(status)) {
       outcome.not_regular = true;
     } else {
       outcome.error = error;
@@ -27,7 +27,7 @@ WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std:
   }
 
   FileStatus status;
-  if (int error = file_system.status_of_open(file, &status)) {
+  if (SystemError error = file_system.status_of_open(file, &status)) {
     file_system.close(file);
     outcome.error = error;
     return outcome;
@@ -58,7 +58,7 @@ WholeFile read_whole_file(FileSystem& file_system, const std::string& path, std:
   std::string buffer;
   buffer.resize(capacity);
   std::size_t filled = 0;
-  int error = 0;
+  SystemError error;
   while (filled < most_wanted) {
     if (filled == buffer.size()) {
       buffer.resize(std::min(most_wanted, std::max<std::size_t>(buffer.size() * 2, 4096)));
