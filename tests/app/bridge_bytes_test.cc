@@ -9,7 +9,7 @@
 #include "app/bridge_frame.h"
 #include "app/bridge_request.h"
 #include "app/command_handler.h"
-#include "no_dialogs.h"
+#include "support/stand_ins.h"
 
 namespace quillmere::app {
 namespace {

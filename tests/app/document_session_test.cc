@@ -8,7 +8,7 @@
 
 #include "app/document_session.h"
 #include "documents/draft.h"
-#include "no_dialogs.h"
+#include "support/stand_ins.h"
 #include "../documents/test_support.h"
 
 namespace quillmere::app {

@@ -71,13 +71,8 @@ TEST(LaunchDocument, CopiesOfTheCommandsShareTheOneAnswer) {
 TEST(LaunchDocument, CommandAnswersRecordThenNull) {
   ScratchFolder folder;
   write_file(folder / "a.md", "hi");
-  struct NoDialogs : FileDialogs {
-    Result<std::optional<std::string>> pick_file(const FileFilter&) override { return fail("no"); }
-    Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
-      return fail("no");
-    }
-    size_t ask(const Question& question) override { return question.cancel; }
-  } dialogs;
+  // A dialog shown here would fail the command.
+  testing_support::ScriptedDialogs dialogs(fail("no"));
   DocumentCommands commands = DocumentCommands::from_document_module(folder / "a.md");
   nlohmann::json none = nlohmann::json::object();
   std::optional<Answer> first = handle_command("take_launch_document", none, dialogs, commands);

@@ -12,7 +12,7 @@
 #include "app/startup_context.h"
 #include "app/window_icon.h"
 #include "platform/gtk/gtk_file_dialogs.h"
-#include "no_dialogs.h"
+#include "support/stand_ins.h"
 #include "platform/save_name.h"
 
 namespace quillmere::app {

@@ -15,21 +15,21 @@
 namespace quillmere::documents {
 namespace {
 
-using testing::DelegatingFileSystem;
 using testing::make_sparse_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
 // Counts opens and reads, to show which steps touch the file.
-class WatchingFileSystem : public DelegatingFileSystem {
+class WatchingFileSystem : public FileSystemWrapper {
  public:
-  int status(const std::string& path, FileStatus* status) override {
+  WatchingFileSystem() : FileSystemWrapper(host_file_system()) {}
+  SystemError status(const std::string& path, FileStatus* status) override {
     ++statuses;
-    return DelegatingFileSystem::status(path, status);
+    return FileSystemWrapper::status(path, status);
   }
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  SystemError open_for_reading(const std::string& path, FileHandle* file) override {
     ++opens;
-    return DelegatingFileSystem::open_for_reading(path, file);
+    return FileSystemWrapper::open_for_reading(path, file);
   }
   int statuses = 0;
   int opens = 0;
@@ -152,21 +152,23 @@ TEST(ReadImageData, SizeLimitIsInclusiveAndLargerFilesAreNotRead) {
 }
 
 // Reports a small size, as if the file grew after its size was taken.
-class StaleSizeFileSystem : public DelegatingFileSystem {
+class StaleSizeFileSystem : public FileSystemWrapper {
  public:
-  int status(const std::string& path, FileStatus* status) override {
-    int error = DelegatingFileSystem::status(path, status);
+  StaleSizeFileSystem() : FileSystemWrapper(host_file_system()) {}
+  SystemError status(const std::string& path, FileStatus* status) override {
+    SystemError error = FileSystemWrapper::status(path, status);
     status->size = 10;
     return error;
   }
-  int status_of_open(FileHandle file, FileStatus* status) override {
-    int error = DelegatingFileSystem::status_of_open(file, status);
+  SystemError status_of_open(FileHandle file, FileStatus* status) override {
+    SystemError error = FileSystemWrapper::status_of_open(file, status);
     status->size = 10;
     return error;
   }
-  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
+  SystemError read(FileHandle file, char* buffer, std::size_t capacity,
+                   std::size_t* read_bytes) override {
     total_asked += capacity;
-    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+    SystemError error = FileSystemWrapper::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;
     return error;
   }

@@ -11,17 +11,17 @@
 namespace quillmere::documents {
 namespace {
 
-using testing::DelegatingFileSystem;
 using testing::ScratchFolder;
-using testing::ScriptedDialogs;
+using testing_support::ScriptedDialogs;
 using testing::write_file;
 
 // Counts opens, to show that a refused path is never read.
-class CountingFileSystem : public DelegatingFileSystem {
+class CountingFileSystem : public FileSystemWrapper {
  public:
-  int open_for_reading(const std::string& path, FileHandle* file) override {
+  CountingFileSystem() : FileSystemWrapper(host_file_system()) {}
+  SystemError open_for_reading(const std::string& path, FileHandle* file) override {
     ++opens;
-    return DelegatingFileSystem::open_for_reading(path, file);
+    return FileSystemWrapper::open_for_reading(path, file);
   }
   int opens = 0;
 };
@@ -106,10 +106,12 @@ TEST(OpenDocument, ReadFailuresGiveTheIoText) {
 }
 
 // Counts what is read, to show a refused file is never read.
-class ReadCountingFileSystem : public DelegatingFileSystem {
+class ReadCountingFileSystem : public FileSystemWrapper {
  public:
-  int read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* read_bytes) override {
-    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+  ReadCountingFileSystem() : FileSystemWrapper(host_file_system()) {}
+  SystemError read(FileHandle file, char* buffer, std::size_t capacity,
+                   std::size_t* read_bytes) override {
+    SystemError error = FileSystemWrapper::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;
     ++reads;
     return error;

@@ -13,6 +13,7 @@
 #include "app/scheme_response.h"
 #include "platform/webview2/web_view_glue.h"
 #include "platform/webview2/wide_text.h"
+#include "support/stand_ins.h"
 #include "webview2_stand_ins.h"
 
 namespace quillmere::webview2 {
@@ -191,21 +192,11 @@ class OneService : public app::ServiceCommands {
   }
 };
 
-class CancelledDialogs : public FileDialogs {
- public:
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
-    return std::optional<std::string>();
-  }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
-    return std::optional<std::string>();
-  }
-};
-
 TEST(WebView2Glue, TurnsWebMessagesIntoCallsAndPostsTheirAnswers) {
   Result<app::AccessControl> access = app::AccessControl::resolve(
       app::compiled_permission_definitions(), app::compiled_capability());
   ASSERT_TRUE(access);
-  CancelledDialogs dialogs;
+  testing_support::NoDialogs dialogs;
   OneService services;
   app::DocumentCommands commands = app::DocumentCommands::from_document_module();
   app::Bridge bridge(access.value(), dialogs, services, commands);
