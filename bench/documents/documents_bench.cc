@@ -22,6 +22,7 @@
 #include "documents/base64.h"
 #include "documents/commands.h"
 #include "encoding/decode_document.h"
+#include "support/stand_ins.h"
 
 namespace {
 
@@ -36,23 +37,6 @@ double best_ms(int runs, const std::function<void()>& work) {
   }
   return best;
 }
-
-class AnsweringDialogs : public quillmere::system::FileDialogs {
- public:
-  explicit AnsweringDialogs(std::string path) : path_(std::move(path)) {}
-  quillmere::Result<std::optional<std::string>> pick_file(
-      const quillmere::system::FileFilter&) override {
-    return std::optional<std::string>(path_);
-  }
-  quillmere::Result<std::optional<std::string>> save_file(const quillmere::system::FileFilter&,
-                                                          std::string_view) override {
-    return std::optional<std::string>(path_);
-  }
-  size_t ask(const quillmere::system::Question& question) override { return question.cancel; }
-
- private:
-  std::string path_;
-};
 
 void write_bytes(const std::string& path, const std::string& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -109,7 +93,7 @@ int main() {
     double read_ms = best_ms(3, [&] { bare_read(path); });
     std::string encoding;
     double open_ms = best_ms(3, [&] {
-      AnsweringDialogs dialogs(path);
+      quillmere::testing_support::ChosenFile dialogs(path);
       auto opened = quillmere::documents::open_document(dialogs);
       encoding = opened ? opened.value()->encoding : "failed: " + opened.error();
     });
@@ -128,7 +112,7 @@ int main() {
     std::string path = folder + "/saved.md";
     std::string text = sample_document(megabytes * kMiB);
     double save_ms = best_ms(3, [&] {
-      AnsweringDialogs dialogs(path);
+      quillmere::testing_support::ChosenFile dialogs(path);
       auto saved = quillmere::documents::save_document(dialogs, path, text);
       if (!saved) std::printf("  failed: %s\n", saved.error().c_str());
     });

@@ -15,29 +15,11 @@
 #include <vector>
 
 #include "documents/commands.h"
-#include "system/file_dialogs.h"
+#include "support/stand_ins.h"
 
 namespace {
 
-using quillmere::Result;
-using quillmere::system::FileDialogs;
-using quillmere::system::FileFilter;
-
-// Answers every dialog with one fixed path, as a user who picks it would.
-class FixedChoice : public FileDialogs {
- public:
-  explicit FixedChoice(std::string path) : path_(std::move(path)) {}
-  Result<std::optional<std::string>> pick_file(const FileFilter&) override {
-    return std::optional<std::string>(path_);
-  }
-  Result<std::optional<std::string>> save_file(const FileFilter&, std::string_view) override {
-    return std::optional<std::string>(path_);
-  }
-  size_t ask(const quillmere::system::Question& question) override { return question.cancel; }
-
- private:
-  std::string path_;
-};
+using quillmere::testing_support::ChosenFile;
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -53,7 +35,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::string path = argv[2];
   const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
-  FixedChoice dialogs(path);
+  ChosenFile dialogs(path);
 
   // Save writes back what Open read, so both work on the same text.
   std::string text;

@@ -1,8 +1,8 @@
 #include "documents/document_link.h"
 
+#include "system/io_failure.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
-#include "system/io_failure.h"
 
 namespace quillmere::documents {
 
@@ -10,7 +10,7 @@ Status open_document_link_with(const std::string& path, system::FileSystem& file
                                const HandToDesktop& hand_over) {
   if (Status accepted = check_document_path(path); !accepted) return accepted;
   system::FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
+  if (system::SystemError error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
   if (!status.is_regular) return fail(kNotRegularFile);
   return hand_over(path);
 }

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <random>
 
+#include "system/file_system.h"
+#include "system/io_failure.h"
 #include "documents/save_document.h"
 #include "documents/temporary_name.h"
 #include "documents/whole_file.h"
-#include "system/file_system.h"
-#include "system/io_failure.h"
 
 namespace quillmere::documents {
 namespace {
@@ -121,8 +121,9 @@ void DraftStore::own(std::string name, int lock) {
 
 Result<std::unique_ptr<DraftStore>> DraftStore::open(const std::string& folder) {
   if (folder.empty() || folder[0] != '/') return fail("the state folder is not an absolute path");
-  if (int error = make_folders(folder))
-    return fail(system::at_path(system::io_failure_text(error), folder));
+  if (int error = make_folders(folder)) {
+    return fail(system::at_path(system::io_failure_text(system::host_error(error)), folder));
+  }
   // A few tries: another program may hold a name drawn the same.
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = fresh_name();
@@ -131,7 +132,7 @@ Result<std::unique_ptr<DraftStore>> DraftStore::open(const std::string& folder) 
     if (::lstat(draft.c_str(), &status) == 0) continue;
     std::string lock_path = draft + std::string(kLockSuffix);
     int lock = take_lock(lock_path);
-    if (lock < -1) return fail(system::at_path(system::io_failure_text(-lock), lock_path));
+    if (lock < -1) return fail(system::at_path(system::io_failure_text(system::host_error(-lock)), lock_path));
     if (lock == -1) continue;
     return std::unique_ptr<DraftStore>(new DraftStore(folder, std::move(name), lock));
   }
@@ -162,7 +163,7 @@ std::optional<Draft> DraftStore::claim_newest() {
     if (lock < 0) continue;  // owned by a running program, or not ours to lock
     std::string bytes;
     WholeFile read = read_whole_file(system::host_file_system(), path, kLargestDraft, &bytes);
-    if (read.error == ENOENT) {
+    if (read.error.kind == system::ErrorKind::kNotFound) {
       // Its program removed it before ending.
       ::unlink(lock_path.c_str());
       ::close(lock);
@@ -192,7 +193,7 @@ Status DraftStore::write(const Draft& draft) {
 
 Status DraftStore::remove() {
   if (::unlink(draft_path_.c_str()) != 0 && errno != ENOENT) {
-    return fail(system::at_path(system::io_failure_text(errno), draft_path_));
+    return fail(system::at_path(system::io_failure_text(system::host_error(errno)), draft_path_));
   }
   return ok();
 }

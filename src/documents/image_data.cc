@@ -1,13 +1,12 @@
 #include "documents/image_data.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "documents/base64.h"
-#include "documents/messages.h"
-#include "documents/whole_file.h"
-#include "encoding/utf8.h"
 #include "system/io_failure.h"
+#include "documents/messages.h"
+#include "encoding/utf8.h"
+#include "documents/whole_file.h"
 
 namespace quillmere::documents {
 namespace {
@@ -56,7 +55,7 @@ Result<std::string> read_image_data_with(const std::string& path, system::FileSy
   if (!media_type) return fail(kUnsupportedImageType);
 
   system::FileStatus status;
-  if (int error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
+  if (system::SystemError error = file_system.status(path, &status)) return fail(system::io_failure_text(error));
   if (status.size > kImageSizeLimit) return fail(kImageTooLarge);
 
   std::string bytes;
@@ -65,7 +64,7 @@ Result<std::string> read_image_data_with(const std::string& path, system::FileSy
   if (read.error) return fail(system::io_failure_text(read.error));
   // A FIFO or device would block or never end; the page only needs to know
   // that the picture cannot be read.
-  if (read.not_regular) return fail(system::io_failure_text(EINVAL));
+  if (read.not_regular) return fail(system::io_failure_text(system::host_error(system::ErrorKind::kInvalidArgument)));
   // The file grew past the limit after its size was taken.
   if (read.over_limit) return fail(kImageTooLarge);
   if (read.not_real || !has_image_signature(bytes, *media_type)) return fail(kNotAnImage);

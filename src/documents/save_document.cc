@@ -1,13 +1,11 @@
 #include "documents/save_document.h"
 
-#include <errno.h>
-
 #include <memory>
 
 #include "documents/document_filter.h"
+#include "system/io_failure.h"
 #include "documents/messages.h"
 #include "documents/path_rules.h"
-#include "system/io_failure.h"
 #include "system/path_text.h"
 
 namespace quillmere::documents {
@@ -27,24 +25,24 @@ std::string join(const std::string& folder, std::string_view name) {
 // The file a save replaces: `path` itself, or the end of its chain of
 // symbolic links, so that the link stays a link. A path that cannot be
 // examined is taken as it is; creating the temporary file reports why.
-int resolve_links(system::FileSystem& file_system, const std::string& path, std::string* resolved) {
+system::SystemError resolve_links(system::FileSystem& file_system, const std::string& path, std::string* resolved) {
   std::string current = path;
   for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
     system::FileStatus status;
-    if (file_system.status_of_link(current, &status) != 0 || !status.is_link) {
+    if (file_system.status_of_link(current, &status) || !status.is_link) {
       *resolved = std::move(current);
-      return 0;
+      return {};
     }
     std::string target;
-    if (int error = file_system.read_link(current, &target)) return error;
+    if (system::SystemError error = file_system.read_link(current, &target)) return error;
     if (!is_absolute_path(target)) {
       std::optional<std::string> folder = parent_folder(current);
-      if (!folder) return ENOENT;
+      if (!folder) return system::host_error(system::ErrorKind::kNotFound);
       target = join(*folder, target);
     }
     current = std::move(target);
   }
-  return ELOOP;
+  return system::host_error(system::ErrorKind::kLinkLoop);
 }
 
 // An open temporary file that is removed unless it is kept.
@@ -64,11 +62,11 @@ class TemporaryFile {
   system::FileHandle file() const { return file_; }
 
   // Puts the file in place of `target`; see FileSystem::replace_with.
-  int replace(const std::string& target) {
+  system::SystemError replace(const std::string& target) {
     bool still_open = true;
-    int error = file_system_.replace_with(file_, path_, target, &still_open);
+    system::SystemError error = file_system_.replace_with(file_, path_, target, &still_open);
     open_ = still_open;
-    if (error == 0) kept_ = true;
+    if (!error) kept_ = true;
     return error;
   }
 
@@ -88,20 +86,19 @@ Result<std::unique_ptr<TemporaryFile>> create_temporary_file(system::FileSystem&
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string path = join(folder, names.draw());
     system::FileHandle file;
-    int error = file_system.create_new(path, permissions, &file);
-    if (error == 0) return std::make_unique<TemporaryFile>(file_system, std::move(path), file);
-    if (!system::is_name_taken(error))
-      return fail(system::at_path(system::io_failure_text(error), path));
+    system::SystemError error = file_system.create_new(path, permissions, &file);
+    if (!error) return std::make_unique<TemporaryFile>(file_system, std::move(path), file);
+    if (error.kind != system::ErrorKind::kNameTaken) return fail(system::at_path(system::io_failure_text(error), path));
   }
   return fail(system::at_path(kTooManyTemporaryFiles, folder));
 }
 
 // Writes all of `bytes`, repeating short writes.
-Status write_all(system::FileSystem& file_system, const TemporaryFile& temporary,
-                 std::string_view bytes) {
+Status write_all(system::FileSystem& file_system, const TemporaryFile& temporary, std::string_view bytes) {
   while (!bytes.empty()) {
     std::size_t written = 0;
-    if (int error = file_system.write(temporary.file(), bytes.data(), bytes.size(), &written)) {
+    if (system::SystemError error =
+            file_system.write(temporary.file(), bytes.data(), bytes.size(), &written)) {
       return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
     if (written == 0) return fail(system::at_path(kFailedToWriteWholeBuffer, temporary.path()));
@@ -132,16 +129,16 @@ Result<std::optional<DocumentRecord>> save_document_with(system::FileDialogs& di
   if (!parent_folder(target)) return fail(kNoParentFolder);
 
   std::string replaced;
-  if (int error = resolve_links(file_system, target, &replaced)) {
+  if (system::SystemError error = resolve_links(file_system, target, &replaced)) {
     return fail(system::io_failure_text(error));
   }
   std::optional<std::string> folder = parent_folder(replaced);
   if (!folder) return fail(kNoParentFolder);
 
   system::FileStatus existing;
-  bool replaces_file = file_system.status(replaced, &existing) == 0 && existing.is_regular;
+  bool replaces_file = !file_system.status(replaced, &existing) && existing.is_regular;
   if (replaces_file) {
-    if (int error = file_system.check_writable(replaced))
+    if (system::SystemError error = file_system.check_writable(replaced))
       return fail(system::io_failure_text(error));
   }
 
@@ -153,11 +150,12 @@ Result<std::optional<DocumentRecord>> save_document_with(system::FileDialogs& di
   TemporaryFile& temporary = *created.value();
 
   if (replaces_file) {
-    int error = file_system.set_owner(temporary.file(), existing.owner, existing.group);
-    if (error != 0 && error != EPERM) {
+    // Only a privileged process may give the file away; others keep it.
+    system::SystemError error = file_system.set_owner(temporary.file(), existing.owner, existing.group);
+    if (error && error.kind != system::ErrorKind::kNotPermitted) {
       return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
-    if (int error = file_system.set_permissions(temporary.file(), existing.permissions)) {
+    if (system::SystemError error = file_system.set_permissions(temporary.file(), existing.permissions)) {
       return fail(system::at_path(system::io_failure_text(error), temporary.path()));
     }
   }
@@ -165,8 +163,8 @@ Result<std::optional<DocumentRecord>> save_document_with(system::FileDialogs& di
   if (Status written = write_all(file_system, temporary, text); !written) {
     return fail(written.error());
   }
-  if (int error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
-  if (int error = temporary.replace(replaced)) return fail(system::io_failure_text(error));
+  if (system::SystemError error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
+  if (system::SystemError error = temporary.replace(replaced)) return fail(system::io_failure_text(error));
   // The document is in place; a folder that cannot be flushed does not undo
   // that, so the answer stays a success.
   file_system.sync_folder(*folder);
@@ -183,8 +181,8 @@ Status write_private_file(const std::string& folder, const std::string& target,
   if (!created) return fail(std::move(created).error());
   TemporaryFile& temporary = *created.value();
   if (Status written = write_all(file_system, temporary, bytes); !written) return written;
-  if (int error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
-  if (int error = temporary.replace(target)) return fail(system::io_failure_text(error));
+  if (system::SystemError error = file_system.sync(temporary.file())) return fail(system::io_failure_text(error));
+  if (system::SystemError error = temporary.replace(target)) return fail(system::io_failure_text(error));
   file_system.sync_folder(folder);
   return ok();
 }

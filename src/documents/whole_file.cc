@@ -6,21 +6,19 @@ namespace quillmere::documents {
 
 namespace {
 
-bool is_special(const system::FileStatus& status) {
-  return !status.is_regular && !status.is_folder;
-}
+bool is_special(const system::FileStatus& status) { return !status.is_regular && !status.is_folder; }
 
 }  // namespace
 
-WholeFile read_whole_file(system::FileSystem& file_system, const std::string& path,
-                          std::size_t limit, std::string* bytes, bool real_files_only) {
+WholeFile read_whole_file(system::FileSystem& file_system, const std::string& path, std::size_t limit,
+                          std::string* bytes, bool real_files_only) {
   WholeFile outcome;
   bytes->clear();
   system::FileHandle file;
-  if (int error = file_system.open_for_reading(path, &file)) {
+  if (system::SystemError error = file_system.open_for_reading(path, &file)) {
     // A socket cannot be opened at all; say what it is rather than why.
     system::FileStatus status;
-    if (file_system.status(path, &status) == 0 && is_special(status)) {
+    if (!file_system.status(path, &status) && is_special(status)) {
       outcome.not_regular = true;
     } else {
       outcome.error = error;
@@ -29,7 +27,7 @@ WholeFile read_whole_file(system::FileSystem& file_system, const std::string& pa
   }
 
   system::FileStatus status;
-  if (int error = file_system.status_of_open(file, &status)) {
+  if (system::SystemError error = file_system.status_of_open(file, &status)) {
     file_system.close(file);
     outcome.error = error;
     return outcome;
@@ -60,7 +58,7 @@ WholeFile read_whole_file(system::FileSystem& file_system, const std::string& pa
   std::string buffer;
   buffer.resize(capacity);
   std::size_t filled = 0;
-  int error = 0;
+  system::SystemError error;
   while (filled < most_wanted) {
     if (filled == buffer.size()) {
       buffer.resize(std::min(most_wanted, std::max<std::size_t>(buffer.size() * 2, 4096)));

@@ -12,11 +12,11 @@ namespace quillmere::documents {
 
 // What read_whole_file() found.
 struct WholeFile {
-  int error = 0;             // the system's code of a failed open or read, else 0
+  system::SystemError error;         // why the open or read failed, else none
   bool not_regular = false;  // a FIFO, socket or device (after links): nothing read
   bool over_limit = false;   // more than the limit: *bytes holds nothing useful
   bool not_real = false;     // empty, or a pseudo file, when only real files were wanted
-  bool ok() const { return error == 0 && !not_regular && !over_limit && !not_real; }
+  bool ok() const { return !error && !not_regular && !over_limit && !not_real; }
 };
 
 // Reads all of `path` into *bytes. The file is opened without waiting for a

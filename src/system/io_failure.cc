@@ -4,13 +4,13 @@
 
 namespace quillmere::system {
 
-std::string io_failure_text(int error_code) {
-  std::string text = system_message(error_code);
+std::string io_failure_text(const SystemError& error) {
+  std::string text = system_message(error.code);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
                            text.back() == '\r' || text.back() == '\v' || text.back() == '\f')) {
     text.pop_back();
   }
-  return text + " (os error " + std::to_string(error_code) + ")";
+  return text + " (os error " + std::to_string(error.code) + ")";
 }
 
 std::string quoted_path(std::string_view path) {

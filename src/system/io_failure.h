@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "system/system_error.h"
+
 namespace quillmere::system {
 
-// The system's message for `error_code` (trailing white space removed),
-// then " (os error N)": "No such file or directory (os error 2)".
-std::string io_failure_text(int error_code);
+// The host's message for `error`'s code (trailing white space removed), then
+// " (os error N)": "No such file or directory (os error 2)".
+std::string io_failure_text(const SystemError& error);
 
 // `path` in double quotes, each backslash and double quote escaped with a
 // backslash: C:\a"b gives "C:\\a\"b".

@@ -100,7 +100,7 @@ void save_and_check(const LookAlikes& files, system::FileDialogs& dialogs,
 TEST(ChosenDocuments, ALatin1NameOpenedInTheDialogSavesAsItself) {
   LookAlikes files;
   DocumentCommands commands = DocumentCommands::from_document_module();
-  doc_testing::ScriptedDialogs dialogs{std::optional(files.latin1)};
+  testing_support::ScriptedDialogs dialogs{std::optional(files.latin1)};
   Answer opened = call("open_document", json::object(), dialogs, commands);
   ASSERT_TRUE(opened.ok) << opened.json;
   EXPECT_EQ(json::parse(opened.json)["path"], files.label);
@@ -112,7 +112,7 @@ TEST(ChosenDocuments, ALatin1NameOpenedInTheDialogSavesAsItself) {
 TEST(ChosenDocuments, ALatin1NameFromTheCommandLineSavesAsItself) {
   LookAlikes files;
   DocumentCommands commands = DocumentCommands::from_document_module(files.latin1);
-  doc_testing::ScriptedDialogs dialogs;
+  testing_support::ScriptedDialogs dialogs;
   Answer opened = call("take_launch_document", json::object(), dialogs, commands);
   ASSERT_TRUE(opened.ok) << opened.json;
   EXPECT_EQ(json::parse(opened.json)["path"], files.label);
@@ -126,7 +126,7 @@ TEST(ChosenDocuments, APathTheWindowNeverChoseIsNotWritten) {
   const json args = {{"path", files.look_alike}, {"text", "from the page"}};
 
   // It asks the Save dialog, suggesting the name; cancelled, nothing is written.
-  doc_testing::ScriptedDialogs cancelled;
+  testing_support::ScriptedDialogs cancelled;
   Answer answer = call("save_document", args, cancelled, commands);
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.json, "null");
@@ -134,7 +134,7 @@ TEST(ChosenDocuments, APathTheWindowNeverChoseIsNotWritten) {
   EXPECT_EQ(cancelled.last_suggested_name, std::string("caf") + kReplacement + ".md");
 
   // Without a dialog to ask (no user at hand), it fails with the dialog's message.
-  doc_testing::ScriptedDialogs unavailable{fail("URL is not a valid path")};
+  testing_support::ScriptedDialogs unavailable{fail("URL is not a valid path")};
   answer = call("save_document", args, unavailable, commands);
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(json::parse(answer.json), "URL is not a valid path");
@@ -142,7 +142,7 @@ TEST(ChosenDocuments, APathTheWindowNeverChoseIsNotWritten) {
   EXPECT_EQ(doc_testing::read_file(files.latin1), "old text");
 
   // The user picks it in the dialog: then it is written and held.
-  doc_testing::ScriptedDialogs picked{std::optional(files.look_alike)};
+  testing_support::ScriptedDialogs picked{std::optional(files.look_alike)};
   answer = call("save_document", args, picked, commands);
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(doc_testing::read_file(files.look_alike), "from the page");
@@ -159,7 +159,7 @@ TEST(ChosenDocuments, PicturesAreFoundInTheRealFolder) {
   doc_testing::write_file(real + "/doc.md", "![a](a.png)");
   doc_testing::write_file(real + "/a.png", "\x89PNG\r\n\x1A\n");
   DocumentCommands commands = DocumentCommands::from_document_module();
-  doc_testing::ScriptedDialogs dialogs{std::optional(real + "/doc.md")};
+  testing_support::ScriptedDialogs dialogs{std::optional(real + "/doc.md")};
   Answer opened = call("open_document", json::object(), dialogs, commands);
   ASSERT_TRUE(opened.ok) << opened.json;
   std::string document = json::parse(opened.json)["path"];
@@ -200,7 +200,7 @@ TEST(Bridge, AnAllocationFailureAnswersTheCallAndTheNextCallsGoOn) {
   Result<AccessControl> access =
       AccessControl::resolve(compiled_permission_definitions(), compiled_capability());
   ASSERT_TRUE(access);
-  doc_testing::ScriptedDialogs dialogs;
+  testing_support::ScriptedDialogs dialogs;
   NoServices services;
   DocumentCommands commands;
   commands.read_image_data = [](const std::string& path) -> Result<std::string> {

@@ -47,7 +47,7 @@ TEST(CommandHandlerNulPaths, RefusesEveryPathWithANul) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    doc_testing::ScriptedDialogs dialogs{
+    testing_support::ScriptedDialogs dialogs{
         c.picked.empty() ? std::optional<std::string>() : std::optional(folder.path() + c.picked)};
     json args = json::object();
     if (!c.path.empty()) args["path"] = folder.path() + c.path;

@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "no_dialogs.h"
+#include "support/stand_ins.h"
 
 namespace quillmere::app {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../documents/test_support.h"
 #include "app/document_session.h"
 #include "documents/draft.h"
-#include "no_dialogs.h"
+#include "support/stand_ins.h"
+#include "../documents/test_support.h"
 
 namespace quillmere::app {
 namespace {
@@ -148,13 +148,11 @@ TEST(DocumentSession, SaveAsksBeforeWritingOverAnOutsideChange) {
   write_file(notes, "theirs 1");
   testing_support::NoDialogs dialogs;
   DocumentCommands commands;
-  commands.open_document =
-      [&](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
+  commands.open_document = [&](system::FileDialogs&) -> Result<std::optional<documents::DocumentRecord>> {
     return std::optional<documents::DocumentRecord>(documents::DocumentRecord{notes, read_file(notes), "UTF-8"});
   };
-  commands.save_document =
-      [&](system::FileDialogs&, const std::optional<std::string>& path,
-          std::string text) -> Result<std::optional<documents::DocumentRecord>> {
+  commands.save_document = [&](system::FileDialogs&, const std::optional<std::string>& path, std::string text)
+      -> Result<std::optional<documents::DocumentRecord>> {
     write_file(*path, text);
     return std::optional<documents::DocumentRecord>(documents::DocumentRecord{*path, text, "UTF-8"});
   };

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../documents/test_support.h"
 #include "app/command_handler.h"
 #include "documents/messages.h"
+#include "../documents/test_support.h"
 
 namespace quillmere::app {
 namespace {
@@ -71,16 +71,8 @@ TEST(LaunchDocument, CopiesOfTheCommandsShareTheOneAnswer) {
 TEST(LaunchDocument, CommandAnswersRecordThenNull) {
   ScratchFolder folder;
   write_file(folder / "a.md", "hi");
-  struct NoDialogs : system::FileDialogs {
-    Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
-      return fail("no");
-    }
-    Result<std::optional<std::string>> save_file(const system::FileFilter&,
-                                                 std::string_view) override {
-      return fail("no");
-    }
-    size_t ask(const system::Question& question) override { return question.cancel; }
-  } dialogs;
+  // A dialog shown here would fail the command.
+  testing_support::ScriptedDialogs dialogs(fail("no"));
   DocumentCommands commands = DocumentCommands::from_document_module(folder / "a.md");
   nlohmann::json none = nlohmann::json::object();
   std::optional<Answer> first = handle_command("take_launch_document", none, dialogs, commands);

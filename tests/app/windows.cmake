@@ -5,6 +5,6 @@ add_executable(windows_commands_tests
   ${CMAKE_CURRENT_LIST_DIR}/command_handler_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/json_text_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/shell_services_test.cc)
-target_link_libraries(windows_commands_tests PRIVATE quillmere_shell_rules quillmere_encoding
+target_link_libraries(windows_commands_tests PRIVATE quillmere_shell_rules quillmere_encoding quillmere_test_support
   GTest::gtest_main)
 quillmere_wine_test(windows.commands windows_commands_tests)

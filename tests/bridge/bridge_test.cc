@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../app/no_dialogs.h"
+#include "support/stand_ins.h"
 #include "app/command_handler.h"
 #include "app/configuration.h"
 #include "bridge/bridge.h"

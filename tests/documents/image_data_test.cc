@@ -15,21 +15,21 @@
 namespace quillmere::documents {
 namespace {
 
-using testing::DelegatingFileSystem;
 using testing::make_sparse_file;
 using testing::ScratchFolder;
 using testing::write_file;
 
 // Counts opens and reads, to show which steps touch the file.
-class WatchingFileSystem : public DelegatingFileSystem {
+class WatchingFileSystem : public system::FileSystemWrapper {
  public:
-  int status(const std::string& path, system::FileStatus* status) override {
+  WatchingFileSystem() : system::FileSystemWrapper(system::host_file_system()) {}
+  system::SystemError status(const std::string& path, system::FileStatus* status) override {
     ++statuses;
-    return DelegatingFileSystem::status(path, status);
+    return system::FileSystemWrapper::status(path, status);
   }
-  int open_for_reading(const std::string& path, system::FileHandle* file) override {
+  system::SystemError open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++opens;
-    return DelegatingFileSystem::open_for_reading(path, file);
+    return system::FileSystemWrapper::open_for_reading(path, file);
   }
   int statuses = 0;
   int opens = 0;
@@ -152,22 +152,23 @@ TEST(ReadImageData, SizeLimitIsInclusiveAndLargerFilesAreNotRead) {
 }
 
 // Reports a small size, as if the file grew after its size was taken.
-class StaleSizeFileSystem : public DelegatingFileSystem {
+class StaleSizeFileSystem : public system::FileSystemWrapper {
  public:
-  int status(const std::string& path, system::FileStatus* status) override {
-    int error = DelegatingFileSystem::status(path, status);
+  StaleSizeFileSystem() : system::FileSystemWrapper(system::host_file_system()) {}
+  system::SystemError status(const std::string& path, system::FileStatus* status) override {
+    system::SystemError error = system::FileSystemWrapper::status(path, status);
     status->size = 10;
     return error;
   }
-  int status_of_open(system::FileHandle file, system::FileStatus* status) override {
-    int error = DelegatingFileSystem::status_of_open(file, status);
+  system::SystemError status_of_open(system::FileHandle file, system::FileStatus* status) override {
+    system::SystemError error = system::FileSystemWrapper::status_of_open(file, status);
     status->size = 10;
     return error;
   }
-  int read(system::FileHandle file, char* buffer, std::size_t capacity,
-           std::size_t* read_bytes) override {
+  system::SystemError read(system::FileHandle file, char* buffer, std::size_t capacity,
+                   std::size_t* read_bytes) override {
     total_asked += capacity;
-    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+    system::SystemError error = system::FileSystemWrapper::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;
     return error;
   }

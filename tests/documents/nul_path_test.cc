@@ -17,9 +17,8 @@ namespace quillmere::documents {
 namespace {
 
 using namespace std::string_literals;
-using testing::DelegatingFileSystem;
 using testing::ScratchFolder;
-using testing::ScriptedDialogs;
+using testing_support::ScriptedDialogs;
 
 TEST(NulPaths, NoRuleAcceptsThem) {
   struct Case {
@@ -48,43 +47,44 @@ TEST(NulPaths, NoRuleAcceptsThem) {
 }
 
 // Counts every call that names a path.
-class PathCallCounter : public DelegatingFileSystem {
+class PathCallCounter : public system::FileSystemWrapper {
  public:
-  int status(const std::string& path, system::FileStatus* status) override {
+  PathCallCounter() : system::FileSystemWrapper(system::host_file_system()) {}
+  system::SystemError status(const std::string& path, system::FileStatus* status) override {
     ++calls;
-    return DelegatingFileSystem::status(path, status);
+    return system::FileSystemWrapper::status(path, status);
   }
-  int status_of_link(const std::string& path, system::FileStatus* status) override {
+  system::SystemError status_of_link(const std::string& path, system::FileStatus* status) override {
     ++calls;
-    return DelegatingFileSystem::status_of_link(path, status);
+    return system::FileSystemWrapper::status_of_link(path, status);
   }
-  int read_link(const std::string& path, std::string* target) override {
+  system::SystemError read_link(const std::string& path, std::string* target) override {
     ++calls;
-    return DelegatingFileSystem::read_link(path, target);
+    return system::FileSystemWrapper::read_link(path, target);
   }
-  int check_writable(const std::string& path) override {
+  system::SystemError check_writable(const std::string& path) override {
     ++calls;
-    return DelegatingFileSystem::check_writable(path);
+    return system::FileSystemWrapper::check_writable(path);
   }
-  int open_for_reading(const std::string& path, system::FileHandle* file) override {
+  system::SystemError open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++calls;
-    return DelegatingFileSystem::open_for_reading(path, file);
+    return system::FileSystemWrapper::open_for_reading(path, file);
   }
-  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
+  system::SystemError create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
     ++calls;
-    return DelegatingFileSystem::create_new(path, permissions, file);
+    return system::FileSystemWrapper::create_new(path, permissions, file);
   }
-  int rename(const std::string& from, const std::string& to) override {
+  system::SystemError rename(const std::string& from, const std::string& to) override {
     ++calls;
-    return DelegatingFileSystem::rename(from, to);
+    return system::FileSystemWrapper::rename(from, to);
   }
-  int remove(const std::string& path) override {
+  system::SystemError remove(const std::string& path) override {
     ++calls;
-    return DelegatingFileSystem::remove(path);
+    return system::FileSystemWrapper::remove(path);
   }
-  int sync_folder(const std::string& path) override {
+  system::SystemError sync_folder(const std::string& path) override {
     ++calls;
-    return DelegatingFileSystem::sync_folder(path);
+    return system::FileSystemWrapper::sync_folder(path);
   }
   int calls = 0;
 };

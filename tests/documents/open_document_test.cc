@@ -11,17 +11,17 @@
 namespace quillmere::documents {
 namespace {
 
-using testing::DelegatingFileSystem;
 using testing::ScratchFolder;
-using testing::ScriptedDialogs;
+using testing_support::ScriptedDialogs;
 using testing::write_file;
 
 // Counts opens, to show that a refused path is never read.
-class CountingFileSystem : public DelegatingFileSystem {
+class CountingFileSystem : public system::FileSystemWrapper {
  public:
-  int open_for_reading(const std::string& path, system::FileHandle* file) override {
+  CountingFileSystem() : system::FileSystemWrapper(system::host_file_system()) {}
+  system::SystemError open_for_reading(const std::string& path, system::FileHandle* file) override {
     ++opens;
-    return DelegatingFileSystem::open_for_reading(path, file);
+    return system::FileSystemWrapper::open_for_reading(path, file);
   }
   int opens = 0;
 };
@@ -106,11 +106,12 @@ TEST(OpenDocument, ReadFailuresGiveTheIoText) {
 }
 
 // Counts what is read, to show a refused file is never read.
-class ReadCountingFileSystem : public DelegatingFileSystem {
+class ReadCountingFileSystem : public system::FileSystemWrapper {
  public:
-  int read(system::FileHandle file, char* buffer, std::size_t capacity,
-           std::size_t* read_bytes) override {
-    int error = DelegatingFileSystem::read(file, buffer, capacity, read_bytes);
+  ReadCountingFileSystem() : system::FileSystemWrapper(system::host_file_system()) {}
+  system::SystemError read(system::FileHandle file, char* buffer, std::size_t capacity,
+                   std::size_t* read_bytes) override {
+    system::SystemError error = system::FileSystemWrapper::read(file, buffer, capacity, read_bytes);
     total_read += *read_bytes;
     ++reads;
     return error;

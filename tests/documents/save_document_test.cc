@@ -20,7 +20,6 @@
 namespace quillmere::documents {
 namespace {
 
-using testing::DelegatingFileSystem;
 using testing::exists;
 using testing::FixedNames;
 using testing::holds_temporary_file;
@@ -28,7 +27,7 @@ using testing::names_in;
 using testing::permissions_of;
 using testing::read_file;
 using testing::ScratchFolder;
-using testing::ScriptedDialogs;
+using testing_support::ScriptedDialogs;
 using testing::write_file;
 
 using SaveResult = Result<std::optional<DocumentRecord>>;
@@ -288,67 +287,30 @@ TEST(SaveDocument, RandomTemporaryNamesFollowThePattern) {
   EXPECT_GT(seen.size(), 1990u);
 }
 
-enum class Fault { kNone, kCreate, kWriteStoresNothing, kWriteNoSpace, kShortWrites, kSync,
-                   kClose, kRename };
-
-// Fails the one operation it is told to, and remembers the temporary file.
-class FaultyFileSystem : public DelegatingFileSystem {
- public:
-  explicit FaultyFileSystem(Fault fault) : fault_(fault) {}
-
-  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
-    temporary_path = path;
-    if (fault_ == Fault::kCreate) return EACCES;
-    return DelegatingFileSystem::create_new(path, permissions, file);
-  }
-  int write(system::FileHandle file, const char* data, std::size_t size,
-            std::size_t* written) override {
-    ++writes;
-    if (fault_ == Fault::kWriteStoresNothing && writes > 1) {
-      *written = 0;
-      return 0;
-    }
-    if (fault_ == Fault::kWriteNoSpace && writes > 1) return ENOSPC;
-    if (fault_ == Fault::kWriteStoresNothing || fault_ == Fault::kWriteNoSpace ||
-        fault_ == Fault::kShortWrites) {
-      size = std::min<std::size_t>(size, 1000);  // store a little first
-    }
-    return DelegatingFileSystem::write(file, data, size, written);
-  }
-  int sync(system::FileHandle file) override {
-    return fault_ == Fault::kSync ? EIO : DelegatingFileSystem::sync(file);
-  }
-  int close(system::FileHandle file) override {
-    int error = DelegatingFileSystem::close(file);
-    return fault_ == Fault::kClose ? EIO : error;
-  }
-  int rename(const std::string& from, const std::string& to) override {
-    return fault_ == Fault::kRename ? EXDEV : DelegatingFileSystem::rename(from, to);
-  }
-
-  std::string temporary_path;
-  int writes = 0;
-
- private:
-  Fault fault_;
-};
+using testing_support::FaultyFileSystem;
+using Step = FaultyFileSystem::Step;
 
 TEST(SaveDocument, InjectedFaultsLeaveTheDocumentAndNoTemporaryFile) {
   struct Case {
     const char* label;
-    Fault fault;
+    FaultyFileSystem::Fault fault;
     const char* error;  // empty for success
     bool names_temporary_file;
   };
+  // The failing writes store a little first.
   const Case cases[] = {
-      {"no fault", Fault::kNone, "", false},
-      {"short writes are repeated", Fault::kShortWrites, "", false},
-      {"creation refused", Fault::kCreate, "Permission denied (os error 13)", true},
-      {"write stores nothing", Fault::kWriteStoresNothing, "failed to write whole buffer", true},
-      {"disk full", Fault::kWriteNoSpace, "No space left on device (os error 28)", true},
-      {"flush fails", Fault::kSync, "Input/output error (os error 5)", false},
-      {"close fails", Fault::kClose, "Input/output error (os error 5)", false},
-      {"rename fails", Fault::kRename, "Invalid cross-device link (os error 18)", false},
+      {"no fault", {}, "", false},
+      {"short writes are repeated", {Step::kNone, {}, 0, 1000}, "", false},
+      {"creation refused", {Step::kCreate, system::host_error(EACCES)}, "Permission denied (os error 13)",
+       true},
+      {"write stores nothing", {Step::kWriteStoresNothing, {}, 1, 1000},
+       "failed to write whole buffer", true},
+      {"disk full", {Step::kWrite, system::host_error(ENOSPC), 1, 1000},
+       "No space left on device (os error 28)", true},
+      {"flush fails", {Step::kSync, system::host_error(EIO)}, "Input/output error (os error 5)", false},
+      {"close fails", {Step::kClose, system::host_error(EIO)}, "Input/output error (os error 5)", false},
+      {"rename fails", {Step::kRename, system::host_error(EXDEV)},
+       "Invalid cross-device link (os error 18)", false},
   };
   const std::string text(10000, 'n');
   for (const Case& row : cases) {

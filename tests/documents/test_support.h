@@ -1,5 +1,6 @@
-// Shared helpers for the document service tests: scratch folders on the real
-// disk, whole-file helpers and a scripted dialog.
+// Shared helpers for the document service tests on POSIX hosts: scratch
+// folders on the real disk and whole-file helpers. The stand-ins for dialogs
+// and file systems are in support/stand_ins.h.
 #pragma once
 
 #include <dirent.h>
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "system/file_dialogs.h"
+#include "support/stand_ins.h"
 
 namespace quillmere::documents::testing {
 
@@ -115,89 +116,5 @@ inline bool holds_temporary_file(const std::string& folder) {
   }
   return false;
 }
-
-// A dialog that answers with a scripted result and records how it was asked.
-class ScriptedDialogs : public system::FileDialogs {
- public:
-  explicit ScriptedDialogs(Result<std::optional<std::string>> answer = std::optional<std::string>())
-      : answer_(std::move(answer)) {}
-
-  Result<std::optional<std::string>> pick_file(const system::FileFilter& filter) override {
-    ++picks;
-    last_filter = filter;
-    return answer_;
-  }
-  Result<std::optional<std::string>> save_file(const system::FileFilter& filter,
-                                               std::string_view suggested_name) override {
-    ++saves;
-    last_filter = filter;
-    last_suggested_name = std::string(suggested_name);
-    return answer_;
-  }
-  size_t ask(const system::Question& question) override { return question.cancel; }
-
-  int picks = 0;
-  int saves = 0;
-  std::optional<system::FileFilter> last_filter;
-  std::string last_suggested_name;
-
- private:
-  Result<std::optional<std::string>> answer_;
-};
-
-}  // namespace quillmere::documents::testing
-
-#include "system/file_system.h"
-
-namespace quillmere::documents::testing {
-
-// Passes every call to the host's file system; tests override the calls they
-// want to fail or watch.
-class DelegatingFileSystem : public system::FileSystem {
- public:
-  int status(const std::string& path, system::FileStatus* status) override {
-    return host().status(path, status);
-  }
-  int status_of_link(const std::string& path, system::FileStatus* status) override {
-    return host().status_of_link(path, status);
-  }
-  int read_link(const std::string& path, std::string* target) override {
-    return host().read_link(path, target);
-  }
-  int check_writable(const std::string& path) override { return host().check_writable(path); }
-  int open_for_reading(const std::string& path, system::FileHandle* file) override {
-    return host().open_for_reading(path, file);
-  }
-  int status_of_open(system::FileHandle file, system::FileStatus* status) override {
-    return host().status_of_open(file, status);
-  }
-  int read(system::FileHandle file, char* buffer, std::size_t capacity,
-           std::size_t* read_bytes) override {
-    return host().read(file, buffer, capacity, read_bytes);
-  }
-  int create_new(const std::string& path, unsigned permissions, system::FileHandle* file) override {
-    return host().create_new(path, permissions, file);
-  }
-  int write(system::FileHandle file, const char* data, std::size_t size,
-            std::size_t* written) override {
-    return host().write(file, data, size, written);
-  }
-  int set_owner(system::FileHandle file, unsigned owner, unsigned group) override {
-    return host().set_owner(file, owner, group);
-  }
-  int set_permissions(system::FileHandle file, unsigned permissions) override {
-    return host().set_permissions(file, permissions);
-  }
-  int sync(system::FileHandle file) override { return host().sync(file); }
-  int close(system::FileHandle file) override { return host().close(file); }
-  int rename(const std::string& from, const std::string& to) override {
-    return host().rename(from, to);
-  }
-  int remove(const std::string& path) override { return host().remove(path); }
-  int sync_folder(const std::string& path) override { return host().sync_folder(path); }
-
- protected:
-  static system::FileSystem& host() { return system::host_file_system(); }
-};
 
 }  // namespace quillmere::documents::testing

@@ -7,19 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "documents/commands.h"
+#include "system/file_system.h"
+#include "system/io_failure.h"
 #include "documents/messages.h"
 #include "documents/open_document.h"
 #include "documents/save_document.h"
 #include "fixed_names.h"
-#include "system/file_system.h"
-#include "system/io_failure.h"
+#include "support/stand_ins.h"
 #include "windows_test_support.h"
 
 namespace quillmere::documents {
 namespace {
 
 using testing::attributes_of;
-using testing::ChosenFile;
 using testing::exists;
 using testing::FixedNames;
 using testing::holds_temporary_file;
@@ -29,6 +29,8 @@ using testing::read_file;
 using testing::running_under_wine;
 using testing::ScratchFolder;
 using testing::write_file;
+using testing_support::ChosenFile;
+using testing_support::FaultyFileSystem;
 
 using SaveResult = Result<std::optional<DocumentRecord>>;
 
@@ -55,7 +57,7 @@ TEST(WindowsIoFailureText, IsTheSystemMessageTrimmedAndTheCode) {
   const DWORD codes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,   ERROR_ACCESS_DENIED,
                          ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS, ERROR_DISK_FULL};
   for (DWORD code : codes) {
-    std::string text = system::io_failure_text(static_cast<int>(code));
+    std::string text = system::io_failure_text(system::host_error(static_cast<int>(code)));
     EXPECT_EQ(text, expected_failure(code));
     std::string suffix = " (os error " + std::to_string(code) + ")";
     ASSERT_GT(text.size(), suffix.size()) << code;
@@ -66,7 +68,42 @@ TEST(WindowsIoFailureText, IsTheSystemMessageTrimmedAndTheCode) {
   }
   // A code the system has no text for (the customer bit is set) still names
   // its number.
-  EXPECT_EQ(system::io_failure_text(0x20001234), "Unknown error (os error 536875572)");
+  EXPECT_EQ(system::io_failure_text(system::host_error(0x20001234)), "Unknown error (os error 536875572)");
+}
+
+// Each portable case takes a Win32 code and so the system's wording: a case
+// raised by portable code is never worded as the errno value of its name.
+TEST(WindowsSystemError, PortableCasesTakeTheHostsCodeAndWording) {
+  struct Case {
+    system::ErrorKind kind;
+    DWORD code;
+    bool raised;  // the code a failure of this case found by portable code takes
+  };
+  const Case cases[] = {
+      {system::ErrorKind::kNotFound, ERROR_FILE_NOT_FOUND, true},
+      {system::ErrorKind::kNotFound, ERROR_PATH_NOT_FOUND, false},
+      {system::ErrorKind::kNameTaken, ERROR_FILE_EXISTS, true},
+      {system::ErrorKind::kNameTaken, ERROR_ALREADY_EXISTS, false},
+      {system::ErrorKind::kLinkLoop, ERROR_CANT_RESOLVE_FILENAME, true},
+      {system::ErrorKind::kInvalidArgument, ERROR_INVALID_PARAMETER, true},
+      {system::ErrorKind::kAccessDenied, ERROR_ACCESS_DENIED, true},
+      {system::ErrorKind::kNotPermitted, ERROR_PRIVILEGE_NOT_HELD, true},
+      {system::ErrorKind::kOther, ERROR_SHARING_VIOLATION, false},
+      {system::ErrorKind::kOther, ERROR_DISK_FULL, false},
+      {system::ErrorKind::kOther, ERROR_NOT_SUPPORTED, false},
+  };
+  for (const Case& row : cases) {
+    system::SystemError from_code = system::host_error(static_cast<int>(row.code));
+    EXPECT_EQ(from_code.kind, row.kind) << row.code;
+    EXPECT_EQ(system::io_failure_text(from_code), expected_failure(row.code)) << row.code;
+    if (row.raised) {
+      system::SystemError raised = system::host_error(row.kind);
+      EXPECT_EQ(raised, from_code) << row.code;
+      EXPECT_EQ(system::io_failure_text(raised), expected_failure(row.code)) << row.code;
+    }
+  }
+  EXPECT_FALSE(system::host_error(0));
+  EXPECT_FALSE(system::host_error(system::ErrorKind::kNone));
 }
 
 TEST(WindowsSave, ReplacesTheDocumentAndLeavesNoTemporaryFile) {
@@ -109,11 +146,11 @@ TEST(WindowsSave, MissingFolderNamesTheWouldBeTemporaryFile) {
   ScratchFolder folder;
   FixedNames names({".tmpAb12Cd"});
   ChosenFile dialogs("");
-  SaveResult saved =
-      save_document_with(dialogs, folder / "gone\\a.md", "text", system::host_file_system(), names);
+  SaveResult saved = save_document_with(dialogs, folder / "gone\\a.md", "text",
+                                        system::host_file_system(), names);
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(),
-            system::at_path(expected_failure(ERROR_PATH_NOT_FOUND), folder / "gone\\.tmpAb12Cd"));
+  EXPECT_EQ(saved.error(), system::at_path(expected_failure(ERROR_PATH_NOT_FOUND),
+                                   folder / "gone\\.tmpAb12Cd"));
   EXPECT_TRUE(names_in(folder.path()).empty());
 }
 
@@ -124,17 +161,17 @@ TEST(WindowsFileSystem, TemporaryFileIsSharedAndMovedWhileOpen) {
   write_file(folder / "a.md", "old");
   const std::string temporary = folder / ".tmpAAAAAA";
   system::FileHandle file;
-  ASSERT_EQ(file_system.create_new(temporary, 0666, &file), 0);
+  ASSERT_FALSE(file_system.create_new(temporary, 0666, &file));
   if (!running_under_wine()) EXPECT_NE(attributes_of(temporary) & FILE_ATTRIBUTE_TEMPORARY, 0u);
   // Created new only: the name is now taken.
   system::FileHandle again;
-  int taken = file_system.create_new(temporary, 0666, &again);
-  EXPECT_TRUE(system::is_name_taken(taken)) << taken;
+  system::SystemError taken = file_system.create_new(temporary, 0666, &again);
+  EXPECT_EQ(taken.kind, system::ErrorKind::kNameTaken) << taken.code;
 
   std::size_t written = 0;
-  ASSERT_EQ(file_system.write(file, "new", 3, &written), 0);
+  ASSERT_FALSE(file_system.write(file, "new", 3, &written));
   ASSERT_EQ(written, 3u);
-  ASSERT_EQ(file_system.sync(file), 0);
+  ASSERT_FALSE(file_system.sync(file));
   {
     // Others may read, write and delete it meanwhile.
     OpenFile other(temporary, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll);
@@ -142,7 +179,7 @@ TEST(WindowsFileSystem, TemporaryFileIsSharedAndMovedWhileOpen) {
   }
 
   bool still_open = true;
-  ASSERT_EQ(file_system.replace_with(file, temporary, folder / "a.md", &still_open), 0);
+  ASSERT_FALSE(file_system.replace_with(file, temporary, folder / "a.md", &still_open));
   EXPECT_FALSE(still_open);
   EXPECT_EQ(read_file(folder / "a.md"), "new");
   EXPECT_FALSE(exists(temporary));
@@ -155,90 +192,33 @@ TEST(WindowsFileSystem, FailedMoveKeepsTheFileOpenAndTemporaryUntilRemoved) {
   ASSERT_TRUE(CreateDirectoryW(testing::wide(folder / "folder.md").c_str(), nullptr));
   const std::string temporary = folder / ".tmpBBBBBB";
   system::FileHandle file;
-  ASSERT_EQ(file_system.create_new(temporary, 0666, &file), 0);
+  ASSERT_FALSE(file_system.create_new(temporary, 0666, &file));
 
   bool still_open = false;
-  int error = file_system.replace_with(file, temporary, folder / "folder.md", &still_open);
-  EXPECT_NE(error, 0);
+  system::SystemError error = file_system.replace_with(file, temporary, folder / "folder.md", &still_open);
+  EXPECT_TRUE(error);
   ASSERT_TRUE(still_open);
   if (!running_under_wine()) EXPECT_NE(attributes_of(temporary) & FILE_ATTRIBUTE_TEMPORARY, 0u);
   // Removed by its path while open: gone once the last handle closes.
-  EXPECT_EQ(file_system.remove(temporary), 0);
-  EXPECT_EQ(file_system.close(file), 0);
+  EXPECT_FALSE(file_system.remove(temporary));
+  EXPECT_FALSE(file_system.close(file));
   EXPECT_FALSE(exists(temporary));
 }
 
-// Fails one chosen step with a given system error; everything else reaches
-// the host's file system.
-class FaultyFileSystem : public system::FileSystem {
- public:
-  enum class Fault { kWrite, kShortWrite, kFlush };
-  explicit FaultyFileSystem(Fault fault) : fault_(fault) {}
-
-  int status(const std::string& p, system::FileStatus* s) override { return host().status(p, s); }
-  int status_of_link(const std::string& p, system::FileStatus* s) override {
-    return host().status_of_link(p, s);
-  }
-  int read_link(const std::string& p, std::string* t) override { return host().read_link(p, t); }
-  int check_writable(const std::string& p) override { return host().check_writable(p); }
-  int open_for_reading(const std::string& p, system::FileHandle* f) override {
-    return host().open_for_reading(p, f);
-  }
-  int status_of_open(system::FileHandle f, system::FileStatus* s) override {
-    return host().status_of_open(f, s);
-  }
-  int read(system::FileHandle f, char* b, std::size_t c, std::size_t* r) override {
-    return host().read(f, b, c, r);
-  }
-  int create_new(const std::string& p, unsigned m, system::FileHandle* f) override {
-    temporary_path = p;
-    return host().create_new(p, m, f);
-  }
-  int write(system::FileHandle f, const char* d, std::size_t s, std::size_t* w) override {
-    if (fault_ == Fault::kWrite) return ERROR_DISK_FULL;
-    if (fault_ == Fault::kShortWrite) {
-      *w = 0;
-      return 0;
-    }
-    return host().write(f, d, s, w);
-  }
-  int set_owner(system::FileHandle f, unsigned o, unsigned g) override {
-    return host().set_owner(f, o, g);
-  }
-  int set_permissions(system::FileHandle f, unsigned m) override {
-    return host().set_permissions(f, m);
-  }
-  int sync(system::FileHandle f) override {
-    return fault_ == Fault::kFlush ? ERROR_WRITE_FAULT : host().sync(f);
-  }
-  int close(system::FileHandle f) override { return host().close(f); }
-  int rename(const std::string& a, const std::string& b) override { return host().rename(a, b); }
-  int remove(const std::string& p) override { return host().remove(p); }
-  int sync_folder(const std::string& p) override { return host().sync_folder(p); }
-  int replace_with(system::FileHandle f, const std::string& a, const std::string& b,
-                   bool* still_open) override {
-    return host().replace_with(f, a, b, still_open);
-  }
-
-  std::string temporary_path;
-
- private:
-  static system::FileSystem& host() { return system::host_file_system(); }
-  Fault fault_;
-};
-
 TEST(WindowsSave, FailuresAfterCreationRemoveTheOpenTemporaryFile) {
-  using Fault = FaultyFileSystem::Fault;
+  using Step = FaultyFileSystem::Step;
   struct Case {
     const char* label;
-    Fault fault;
+    FaultyFileSystem::Fault fault;
     std::string message;
     bool names_the_temporary_file;
   };
   const Case cases[] = {
-      {"write fails", Fault::kWrite, expected_failure(ERROR_DISK_FULL), true},
-      {"write stores nothing", Fault::kShortWrite, kFailedToWriteWholeBuffer, true},
-      {"flush fails", Fault::kFlush, expected_failure(ERROR_WRITE_FAULT), false},
+      {"write fails", {Step::kWrite, system::host_error(ERROR_DISK_FULL)},
+       expected_failure(ERROR_DISK_FULL), true},
+      {"write stores nothing", {Step::kWriteStoresNothing}, kFailedToWriteWholeBuffer, true},
+      {"flush fails", {Step::kSync, system::host_error(ERROR_WRITE_FAULT)},
+       expected_failure(ERROR_WRITE_FAULT), false},
   };
   for (const Case& row : cases) {
     ScratchFolder folder;
@@ -249,8 +229,7 @@ TEST(WindowsSave, FailuresAfterCreationRemoveTheOpenTemporaryFile) {
                                           random_temporary_names());
     ASSERT_FALSE(saved) << row.label;
     std::string expected = row.message;
-    if (row.names_the_temporary_file)
-      expected = system::at_path(expected, file_system.temporary_path);
+    if (row.names_the_temporary_file) expected = system::at_path(expected, file_system.temporary_path);
     EXPECT_EQ(saved.error(), expected) << row.label;
     EXPECT_EQ(read_file(folder / "a.md"), "old") << row.label;
     EXPECT_FALSE(holds_temporary_file(folder.path())) << row.label;

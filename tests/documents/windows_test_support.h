@@ -1,6 +1,6 @@
 // Helpers for the tests of the Win32 document services: scratch folders on
-// the real disk, whole-file helpers, attributes, and a dialog that picks one
-// given file. Paths are UTF-8 text, as the commands take them.
+// the real disk, whole-file helpers and attributes. Paths are UTF-8 text, as
+// the commands take them.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "system/file_dialogs.h"
 #include "system/path_text.h"
 
 namespace quillmere::documents::testing {
@@ -126,23 +125,6 @@ class OpenFile {
  private:
   HANDLE handle_;
   DWORD error_;
-};
-
-// A dialog whose Open and Save both answer with one given path.
-class ChosenFile : public system::FileDialogs {
- public:
-  explicit ChosenFile(std::string path) : path_(std::move(path)) {}
-  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
-    return std::optional<std::string>(path_);
-  }
-  Result<std::optional<std::string>> save_file(const system::FileFilter&,
-                                               std::string_view) override {
-    return std::optional<std::string>(path_);
-  }
-  size_t ask(const system::Question& question) override { return question.cancel; }
-
- private:
-  std::string path_;
 };
 
 }  // namespace quillmere::documents::testing

@@ -23,7 +23,7 @@ TEST(IoFailureText, IsTheSystemMessageAndTheCode) {
       {ENOSPC, "No space left on device (os error 28)"},
       {EIO, "Input/output error (os error 5)"},
   };
-  for (const Case& row : cases) EXPECT_EQ(io_failure_text(row.code), row.text) << row.code;
+  for (const Case& row : cases) EXPECT_EQ(io_failure_text(host_error(row.code)), row.text) << row.code;
 }
 
 TEST(IoFailureText, QuotesPathsWithEscapes) {

@@ -20,6 +20,7 @@
 #include "app/configuration.h"
 #include "platform/webview2/web_view_glue.h"
 #include "platform/webview2/wide_text.h"
+#include "support/stand_ins.h"
 #include "webview2_stand_ins.h"
 
 using namespace quillmere;
@@ -27,21 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class NoServices : public bridge::ServiceCommands {
+class NoServices : public app::ServiceCommands {
  public:
   std::optional<app::Answer> run(std::string_view, const nlohmann::json&) override {
     return std::nullopt;
-  }
-};
-
-class NoDialogs : public system::FileDialogs {
- public:
-  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
-    return std::optional<std::string>();
-  }
-  Result<std::optional<std::string>> save_file(const system::FileFilter&,
-                                               std::string_view) override {
-    return std::optional<std::string>();
   }
 };
 
@@ -65,10 +55,10 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
   auto access = app::AccessControl::resolve(app::compiled_permission_definitions(),
                                             app::compiled_capability());
-  NoDialogs dialogs;
+  testing_support::NoDialogs dialogs;
   NoServices services;
-  bridge::Bridge bridge(access.value(), dialogs, services,
-                        app::DocumentCommands::from_document_module());
+  app::Bridge bridge(access.value(), dialogs, services,
+                     app::DocumentCommands::from_document_module());
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillmere-bridge-bench";
   std::filesystem::create_directories(folder);
   std::string document = webview2::utf8_from_wide((folder / "bench.md").native());

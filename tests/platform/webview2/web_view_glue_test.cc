@@ -13,6 +13,7 @@
 #include "app/scheme_response.h"
 #include "platform/webview2/web_view_glue.h"
 #include "platform/webview2/wide_text.h"
+#include "support/stand_ins.h"
 #include "webview2_stand_ins.h"
 
 namespace quillmere::webview2 {
@@ -183,7 +184,7 @@ TEST(WebView2Glue, KeepsOnlyTheEditingItemsOfTheContextMenu) {
   }
 }
 
-class OneService : public bridge::ServiceCommands {
+class OneService : public app::ServiceCommands {
  public:
   std::optional<app::Answer> run(std::string_view name, const json&) override {
     if (name == "window.title") return app::Answer{true, "\"Quillmere\""};
@@ -191,25 +192,14 @@ class OneService : public bridge::ServiceCommands {
   }
 };
 
-class CancelledDialogs : public system::FileDialogs {
- public:
-  Result<std::optional<std::string>> pick_file(const system::FileFilter&) override {
-    return std::optional<std::string>();
-  }
-  Result<std::optional<std::string>> save_file(const system::FileFilter&,
-                                               std::string_view) override {
-    return std::optional<std::string>();
-  }
-};
-
 TEST(WebView2Glue, TurnsWebMessagesIntoCallsAndPostsTheirAnswers) {
   Result<app::AccessControl> access = app::AccessControl::resolve(
       app::compiled_permission_definitions(), app::compiled_capability());
   ASSERT_TRUE(access);
-  CancelledDialogs dialogs;
+  testing_support::NoDialogs dialogs;
   OneService services;
   app::DocumentCommands commands = app::DocumentCommands::from_document_module();
-  bridge::Bridge bridge(access.value(), dialogs, services, commands);
+  app::Bridge bridge(access.value(), dialogs, services, commands);
   const std::wstring page = L"quillmere://localhost/index.html";
   struct {
     const char* row;

@@ -8,7 +8,7 @@ endif()
 # stand-ins of the SDK's interfaces; and start-up without a runtime.
 add_executable(windows_webview2_test ${CMAKE_CURRENT_LIST_DIR}/web_view_glue_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/webview2_runtime_test.cc)
-target_link_libraries(windows_webview2_test PRIVATE quillmere_webview2 quillmere_encoding
+target_link_libraries(windows_webview2_test PRIVATE quillmere_webview2 quillmere_encoding quillmere_test_support
   GTest::gtest_main)
 target_include_directories(windows_webview2_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}
   ${tests}/documents)
