@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, test } from 'vitest';
-import { createMarkdownRenderer, parseIntoBlocks } from '../../src/render.js';
+import { createMarkdownRenderer, parseIntoBlocks } from '../../src/preview/markdown.js';
 import { focusEditor, pageSuite, previewRendered, resolveNext, setEditorText, settled } from './harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });

@@ -5,7 +5,7 @@
 // asked for once, under the view.
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../bench/document.js';
-import { createMarkdownRenderer } from '../../src/render.js';
+import { createMarkdownRenderer } from '../../src/preview/markdown.js';
 import {
   calls, copyFromPreview, pageSuite, previewRendered, resolveNext, settled, typeInEditor,
 } from './harness.js';

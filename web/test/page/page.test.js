@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../bench/document.js';
-import { createMarkdownRenderer } from '../../src/render.js';
+import { createMarkdownRenderer } from '../../src/preview/markdown.js';
 import {
   calls, copyFromPreview, editorFacts, editorHasFocus, pageSuite, previewRendered, rejectNext, resolveNext, setEditorText,
   settled, typeInEditor, visibleState,

@@ -1,7 +1,7 @@
 // The preview's renderer comes in after the page is on screen. These tests
 // hold its script at the server to see the page before it is in.
 import { describe, expect, test } from 'vitest';
-import { createMarkdownRenderer } from '../../src/render.js';
+import { createMarkdownRenderer } from '../../src/preview/markdown.js';
 import { pageSuite, previewRendered, setEditorText, settled, visibleState } from './harness.js';
 
 const { start, release } = pageSuite({ hold: /^\/assets\/preview-renderer-[\w-]+\.js$/ });
