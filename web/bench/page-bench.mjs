@@ -7,7 +7,7 @@
 //   QUILLMERE_DIST_DIR=build/dist node bench/page-bench.mjs
 import { builtPage, launchChromium, openPage, serve } from '../test/page/harness.js';
 import { buildFloor } from './floor-build.mjs';
-import { denseMarkdown } from './document.js';
+import { denseMarkdown } from '../samples/index.js';
 
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, samples: 5 },

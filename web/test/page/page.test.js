@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { denseMarkdown } from '../../bench/document.js';
+import { denseMarkdown } from '../../samples/index.js';
 import { createMarkdownRenderer } from '../../src/preview/markdown.js';
 import {
   calls, copyFromPreview, editorFacts, editorHasFocus, pageSuite, previewRendered, rejectNext, resolveNext, setEditorText,
