@@ -31,6 +31,19 @@ const scopeCodeTheme = {
 // stylesheet and the preview's render worker) and serves them under a policy
 // that forbids inline scripts, so the build must not emit or inline anything
 // else.
+//
+// The two late scripts keep the names the shell's tests know them by,
+// whatever their source files are called.
+const LATE_SCRIPTS = {
+  'src/preview/renderer.js': 'assets/preview-renderer-[hash].js',
+  'src/preview/worker.js': 'assets/render-worker-[hash].js',
+};
+const lateName = (source) => (chunk) => {
+  const id = chunk.facadeModuleId?.replaceAll('\\', '/') ?? '';
+  const entry = Object.entries(LATE_SCRIPTS).find(([file]) => id.endsWith('/' + file));
+  return entry ? entry[1] : source;
+};
+
 export default defineConfig({
   base: '/',
   publicDir: false,
@@ -51,12 +64,15 @@ export default defineConfig({
     reportCompressedSize: false,
     // The scripts are embedded, never downloaded, so their size is no alarm.
     chunkSizeWarningLimit: 1024,
+    rollupOptions: {
+      output: { chunkFileNames: lateName('assets/[name]-[hash].js') },
+    },
   },
   // The worker is a module of its own file, loaded from the page's origin.
   worker: {
     format: 'es',
     rollupOptions: {
-      output: { inlineDynamicImports: true },
+      output: { inlineDynamicImports: true, entryFileNames: lateName('assets/[name]-[hash].js') },
     },
   },
   server: {

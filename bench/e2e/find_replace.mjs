@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
 import { Keys } from '../../tests/e2e/lib/webdriver.mjs';
-import { markdownNotes } from './markdown_notes.mjs';
+import { markdownNotes } from '../../web/samples/index.js';
 
 const LIMIT_MS = 600_000;
 const ROUNDS = 3;

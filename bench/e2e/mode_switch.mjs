@@ -7,7 +7,7 @@
 // Prints figures and checks nothing.
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
-import { markdownNotes } from './markdown_notes.mjs';
+import { markdownNotes } from '../../web/samples/index.js';
 
 const LIMIT_MS = 600_000;
 const ROUNDS = 3;

@@ -12,9 +12,9 @@
 // QUILLMERE_BENCH_ONLY (a comma-separated list of parts of the names of the
 // variants to run).
 // Prints figures and checks nothing.
-import { markdownRenderer, parseIntoBlocks } from '../../web/src/render.js';
+import { markdownRenderer, parseIntoBlocks } from '../../web/src/preview/markdown.js';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
-import { markdownNotes } from './markdown_notes.mjs';
+import { markdownNotes } from '../../web/samples/index.js';
 
 const LIMIT_MS = 1_200_000;
 const DOCUMENT_BYTES = Number(process.env.QUILLMERE_BENCH_BYTES || 2 * 1024 * 1024);

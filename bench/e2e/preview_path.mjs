@@ -29,10 +29,8 @@ import { encodeGbk } from '../../tests/e2e/lib/fixtures.mjs';
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
 import { buildFloor } from '../../web/bench/floor-build.mjs';
-import { chineseNovel } from './chinese_prose.mjs';
-import { markdownNotes } from './markdown_notes.mjs';
+import { chineseNovel, markdownNotes, technicalDocument } from '../../web/samples/index.js';
 import { windowPssMib } from './process_memory.mjs';
-import { technicalDocument } from './technical_document.mjs';
 
 const LIMIT_MS = 1_200_000;
 const KB = 1024;

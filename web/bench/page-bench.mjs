@@ -6,8 +6,8 @@
 //   node bench/page-bench.mjs            (builds the page into a temp folder)
 //   QUILLMERE_DIST_DIR=build/dist node bench/page-bench.mjs
 import { builtPage, launchChromium, openPage, serve } from '../test/page/harness.js';
+import { denseMarkdown } from '../samples/index.js';
 import { buildFloor } from './floor-build.mjs';
-import { denseMarkdown } from './document.js';
 
 const SIZES = [
   { label: '100 KB', bytes: 100 * 1024, samples: 5 },

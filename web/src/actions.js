@@ -4,10 +4,10 @@ import { OPEN_FAILED, SAVE_FAILED, callOrSay } from './failures.js';
 import {
   attachPreviewHandlers, cancelPreviewRender, forgetPreviewSetAside, hidePreview, previewShows, renderPreview,
   showPreview,
-} from './preview.js';
+} from './preview/view.js';
 import {
   attachReadingPlaceHandlers, forgetReadingPlace, holdReadingPlace, rememberReadingPlace, restoreReadingPlace,
-} from './reading-place.js';
+} from './preview/reading-place.js';
 import { closeReadFind, openReadFind } from './read-find.js';
 import { elements, state } from './state.js';
 import {

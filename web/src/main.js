@@ -3,15 +3,15 @@
 // program was started with, if any. The preview's renderer follows once the
 // page is on screen, and then the worker that renders long texts.
 import './styles.css';
-import './code-colours.css';
+import './preview/code-colours.css';
 import { lookUpElements } from './state.js';
-import { writeShell } from './shell.js';
+import { writePageElements } from './page-elements.js';
 import { attachHandlers, openLaunchDocument, refreshView } from './actions.js';
 import { attachLinkHandler } from './links.js';
-import { loadRendererAfterFirstPaint } from './renderer-loader.js';
-import { prepareRenderWorker } from './preview.js';
+import { loadRendererAfterFirstPaint } from './preview/loader.js';
+import { prepareRenderWorker } from './preview/view.js';
 
-lookUpElements(writeShell(document.getElementById('app')));
+lookUpElements(writePageElements(document.getElementById('app')));
 attachHandlers();
 attachLinkHandler();
 refreshView();

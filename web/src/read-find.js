@@ -1,11 +1,11 @@
 // Find in read mode: the same bar as the editor's, without replacing. It
 // searches the text as rendered, block by block, from the preview's HTML
-// (preview.js), so it finds text the preview has not placed; it marks the
+// (preview/view.js), so it finds text the preview has not placed; it marks the
 // matches in the blocks that are placed, through the CSS Custom Highlight
 // API, which leaves the preview's markup as the renderer wrote it.
 import { createFindBar } from './find-bar.js';
 import { INVALID_PATTERN, compileFind, countText, textOfBlockHtml } from './find-query.js';
-import { placedPreviewBlock, previewBlockHtml, revealPreviewBlock } from './preview.js';
+import { placedPreviewBlock, previewBlockHtml, revealPreviewBlock } from './preview/view.js';
 import { elements } from './state.js';
 import { runInSlices } from './task-slices.js';
 

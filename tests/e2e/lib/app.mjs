@@ -6,6 +6,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { readPageView } from '../../../web/test/page-view.js';
 import {
   answerOpenDialog, answerSaveDialogInFolder, cancelDialog, pressDialogButton, startProcess, waitForDialogThat,
 } from './desktop.mjs';
@@ -40,32 +41,13 @@ function freePort() {
 }
 
 // The editor's text is read and written only here: as the `editor` field of
-// the view, and by type and setEditorText. The editor offers drivers its
-// text as its root's `value`; keys go to the editable element inside it.
+// the view (readPageView), and by type and setEditorText. The editor offers
+// drivers its text as its root's `value`; keys go to the editable element
+// inside it.
 const EDITABLE = '#editor [contenteditable]';
 
-// What the window shows, read in one go.
-const READ_VIEW = `
-  const q = (s) => document.querySelector(s);
-  const preview = q('#preview');
-  return {
-    fileLabel: q('#file-label').textContent,
-    status: q('#status').textContent,
-    count: q('#count').textContent,
-    toggle: q('#toggle').textContent,
-    editor: q('#editor').value,
-    editorHidden: q('#editor').hidden,
-    previewHidden: preview.hidden,
-    // A long document's render places its blocks over many frames.
-    previewBusy: preview.hasAttribute('aria-busy'),
-    previewHtml: preview.innerHTML,
-    images: [...preview.querySelectorAll('img')].map((img) => ({
-      src: img.getAttribute('src') || '',
-      className: img.className,
-      title: img.title,
-    })),
-    url: location.href,
-  };`;
+// What the window shows, read in one go (the page tests read the same).
+const READ_VIEW = `return (${readPageView})();`;
 
 // The editor's text as page-side script, for code that must time the
 // page's own work inside the page (benchmarks). Kept beside the other editor

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import {
-  calls, editorFacts, focusEditor, pageSuite, resolveNext, setEditorText, settled, typeInEditor, visibleState,
+  calls, editorFacts, focusEditor, pageSuite, pageView, resolveNext, setEditorText, settled, typeInEditor,
 } from './harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
@@ -19,8 +19,8 @@ async function backToEditing(page) {
 }
 
 const shown = async (page) => {
-  const { label, count, editor } = await visibleState(page);
-  return { label, count, editor };
+  const { fileLabel, count, editor } = await pageView(page);
+  return { fileLabel, count, editor };
 };
 
 describe('the unsaved marker', () => {
@@ -38,7 +38,7 @@ describe('the unsaved marker', () => {
     await backToEditing(page);
     await focusEditor(page);
     for (const key of keys) await page.keyboard.press(key);
-    expect(await shown(page), row).toEqual({ label, count: `${text.length} 字符`, editor: text });
+    expect(await shown(page), row).toEqual({ fileLabel: label, count: `${text.length} 字符`, editor: text });
   });
 
   // [row, opened text, text in the editor]
@@ -50,12 +50,12 @@ describe('the unsaved marker', () => {
   test.each(lineBreaks)('%s: marked at once, saved with LF, then unmarked', async (row, opened, text) => {
     const page = await start();
     await openThroughToolbar(page, 'C:\\n\\b.md', opened);
-    expect(await shown(page), row).toEqual({ label: 'C:\\n\\b.md *', count: `${text.length} 字符`, editor: text });
+    expect(await shown(page), row).toEqual({ fileLabel: 'C:\\n\\b.md *', count: `${text.length} 字符`, editor: text });
     await page.keyboard.press('Control+s');
     await resolveNext(page, record('C:\\n\\b.md', text));
     await page.waitForFunction(() => document.getElementById('status').textContent === '已保存');
     expect((await calls(page))[1].args, row).toEqual({ path: 'C:\\n\\b.md', text });
-    expect((await shown(page)).label, row).toBe('C:\\n\\b.md');
+    expect((await shown(page)).fileLabel, row).toBe('C:\\n\\b.md');
   });
 });
 
@@ -96,7 +96,7 @@ describe('undo and redo', () => {
       await page.keyboard.press(key);
       expect((await shown(page)).editor, row).toBe(text);
     }
-    expect(await shown(page)).toEqual({ label: '未打开文件 *', count: '7 字符', editor: 'one\ntwo' });
+    expect(await shown(page)).toEqual({ fileLabel: '未打开文件 *', count: '7 字符', editor: 'one\ntwo' });
   });
 
   // [row, how the next document comes]
@@ -133,7 +133,7 @@ describe('input methods', () => {
     await cdp.send('Input.imeSetComposition', { text: '中文', selectionStart: 2, selectionEnd: 2 });
     await cdp.send('Input.insertText', { text: '中文' });
     await settled(page);
-    expect(await shown(page)).toEqual({ label: '未打开文件 *', count: '4 字符', editor: 'ab中文' });
+    expect(await shown(page)).toEqual({ fileLabel: '未打开文件 *', count: '4 字符', editor: 'ab中文' });
     // The next key lands after the committed text.
     await page.keyboard.type('!');
     expect((await shown(page)).editor).toBe('ab中文!');

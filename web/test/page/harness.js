@@ -8,6 +8,7 @@ import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
+import { readPageView } from '../page-view.js';
 
 export const CONTENT_SECURITY_POLICY =
   "default-src 'self'; img-src 'self' data: asset: https://asset.localhost; style-src 'self' 'unsafe-inline'; script-src 'self'";
@@ -195,7 +196,7 @@ export const resolveNext = (page, value, index = 0) => settle(page, { index, out
 export const rejectNext = (page, value, index = 0) => settle(page, { index, outcome: 'reject', value });
 
 // The editor's text is read and written only through the helpers below and
-// the `editor` field of visibleState, so a change of editor component is
+// the `editor` field of pageView, so a change of editor component is
 // met here. The editor offers drivers its text as the root's `value`; its
 // focusable, editable element sits inside the root.
 const EDITABLE = '#editor [contenteditable]';
@@ -238,21 +239,10 @@ export function editorFacts(page) {
   }, EDITABLE);
 }
 
-// What the user sees, in one object, for before/after comparisons.
-export function visibleState(page) {
-  return page.evaluate(() => {
-    const byId = (id) => document.getElementById(id);
-    return {
-      label: byId('file-label').textContent,
-      status: byId('status').textContent,
-      count: byId('count').textContent,
-      toggle: byId('toggle').textContent,
-      editorHidden: byId('editor').hidden,
-      previewHidden: byId('preview').hidden,
-      editor: byId('editor').value,
-      preview: byId('preview').innerHTML,
-    };
-  });
+// What the user sees, in one object, for before/after comparisons; the
+// window tests read the same view.
+export function pageView(page) {
+  return page.evaluate(readPageView);
 }
 
 // Waits until the preview's render has placed its last block.

@@ -1,3 +1,5 @@
+// Preview stage: pacing a render into a first screen and batches.
+//
 // One text's render in the order the page places it: a quick first screen
 // from a prefix, then the whole text's blocks in batches.
 //
@@ -8,7 +10,7 @@
 //   blocks the whole render has (`total`), and starts right after the kept
 //   ones. The kept screen blocks and all batches, joined, are exactly the
 //   whole text's render.
-import { markdownRenderer, parseIntoBlocks } from './render.js';
+import { markdownRenderer, parseIntoBlocks } from './markdown.js';
 
 // Enough text for more than a screenful.
 export const SCREEN_PREFIX_CHARS = 16 * 1024;

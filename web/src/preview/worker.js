@@ -1,8 +1,10 @@
+// Preview stage: the render worker's entry.
+//
 // Renders one text at a time off the page's thread and posts its HTML back
-// in the order the page places it (see render-batches.js), each message
+// in the order the page places it (see batches.js), each message
 // marked with the render token it belongs to.
-import { renderInBatches } from './render-batches.js';
-import { markdownRenderer } from './render.js';
+import { renderInBatches } from './batches.js';
+import { markdownRenderer } from './markdown.js';
 
 // A little of everything the renderer meets, rendered when the worker
 // starts: the first real render then runs compiled code, not cold code.

@@ -1,3 +1,5 @@
+// Preview stage: holding a long render in groups near the reader.
+//
 // A long render held in groups: markdown-it's top-level blocks cut into
 // plain `div` elements, and only the groups near the reader's place hold
 // their markup. The others stand empty at the height their markup took, so
@@ -14,8 +16,8 @@
 // once. A group not yet placed stands at a height estimated from its
 // markup's length. Whatever changes above the reader's place, the block at
 // the top of the view is kept where it was, so nothing on screen jumps.
-import { loadPreviewImages } from './images.js';
-import { elements } from './state.js';
+import { loadPreviewImages } from '../images.js';
+import { elements } from '../state.js';
 
 // A render of more top-level blocks than this is grouped; a shorter one is
 // markdown-it's flat render, as it always was.

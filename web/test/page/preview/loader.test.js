@@ -1,8 +1,8 @@
 // The preview's renderer comes in after the page is on screen. These tests
 // hold its script at the server to see the page before it is in.
 import { describe, expect, test } from 'vitest';
-import { createMarkdownRenderer } from '../../src/render.js';
-import { pageSuite, previewRendered, setEditorText, settled, visibleState } from './harness.js';
+import { createMarkdownRenderer } from '../../../src/preview/markdown.js';
+import { pageSuite, pageView, previewRendered, setEditorText, settled } from '../harness.js';
 
 const { start, release } = pageSuite({ hold: /^\/assets\/preview-renderer-[\w-]+\.js$/ });
 
@@ -14,13 +14,13 @@ describe('read mode before the renderer is in', () => {
     const text = '# Early\n\n```js\nlet a = 1;\n```\n';
     await setEditorText(page, text);
     await page.click('#toggle');
-    expect(await visibleState(page)).toMatchObject({
-      label: '未打开文件 *', count: `${text.length} 字符`, toggle: '编辑', editorHidden: true, previewHidden: false, preview: '',
+    expect(await pageView(page)).toMatchObject({
+      fileLabel: '未打开文件 *', count: `${text.length} 字符`, toggle: '编辑', editorHidden: true, previewHidden: false, previewHtml: '',
     });
     expect(await busy(page)).toBe('true');
     release();
     await previewRendered(page);
-    expect((await visibleState(page)).preview).toBe(createMarkdownRenderer().render(text));
+    expect((await pageView(page)).previewHtml).toBe(createMarkdownRenderer().render(text));
   });
 
   test('going back to edit drops the waiting render', async () => {
@@ -32,10 +32,10 @@ describe('read mode before the renderer is in', () => {
     release();
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((r) => r.name.includes('/preview-renderer-')));
     await settled(page);
-    expect(await visibleState(page)).toMatchObject({ editorHidden: false, previewHidden: true, preview: '' });
+    expect(await pageView(page)).toMatchObject({ editorHidden: false, previewHidden: true, previewHtml: '' });
     await setEditorText(page, 'second');
     await page.click('#toggle');
     await previewRendered(page);
-    expect((await visibleState(page)).preview).toBe('<p>second</p>\n');
+    expect((await pageView(page)).previewHtml).toBe('<p>second</p>\n');
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { pageSuite, previewRendered, setEditorText } from './harness.js';
+import { pageSuite, previewRendered, setEditorText } from '../harness.js';
 
 const { start } = pageSuite();
 

@@ -1,3 +1,5 @@
+// Preview stage: placing the HTML in the view.
+//
 // The read-mode preview: renders the text into `preview` without freezing
 // the page.
 //
@@ -7,16 +9,16 @@
 // per frame, so input is answered in between. The joined result is exactly
 // the whole text's render. A render of more than GROUPED_ABOVE_BLOCKS blocks
 // is held in groups, of which only those near the reader hold their markup
-// (preview-groups.js).
-import { loadPreviewImages } from './images.js';
+// (groups.js).
+import { loadPreviewImages } from '../images.js';
 import {
   GROUPED_ABOVE_BLOCKS, addBlocks, adoptPlacedBlocks, allMeasured, createGroupedRender, dropGroupedRender,
   finishBlocks, goLive, groupedBlockElement, groupedPlacedBlock, groupedRenderShown, groupedSelectionHtml,
   measureSome, updateWindow,
-} from './preview-groups.js';
-import { loadRenderer, loadedRenderer } from './renderer-loader.js';
+} from './groups.js';
+import { loadRenderer, loadedRenderer } from './loader.js';
 import { holdReadingPlace, restoreReadingPlace } from './reading-place.js';
-import { elements, state } from './state.js';
+import { elements, state } from '../state.js';
 
 // Texts up to this length render on the page in one go, well within a frame
 // or two; longer ones go to the worker.
@@ -154,7 +156,7 @@ function placeHtml(target, html, token) {
 }
 
 function startWorker() {
-  const created = new Worker(new URL('./render-worker.js', import.meta.url), { type: 'module' });
+  const created = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
   created.onmessage = (event) => job?.token === event.data.token && receive(event.data);
   created.onerror = () => job && fail();
   created.postMessage({ warmUp: true });

@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { denseMarkdown } from '../../bench/document.js';
-import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks } from '../../src/render-batches.js';
-import { createMarkdownRenderer, parseIntoBlocks } from '../../src/render.js';
+import { denseMarkdown } from '../../../samples/index.js';
+import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks } from '../../../src/preview/batches.js';
+import { createMarkdownRenderer, parseIntoBlocks } from '../../../src/preview/markdown.js';
 
 const renderer = createMarkdownRenderer();
 

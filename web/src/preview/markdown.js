@@ -1,3 +1,5 @@
+// Preview stage: Markdown to HTML.
+//
 // Markdown to preview HTML: markdown-it with fixed options, fenced code
 // coloured by highlight.js's common set of languages.
 import MarkdownIt from 'markdown-it';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { createMarkdownRenderer, highlightCode } from '../../src/render.js';
+import { createMarkdownRenderer, highlightCode } from '../../../src/preview/markdown.js';
 
 const renderer = createMarkdownRenderer();
 const render = (text) => renderer.render(text);

@@ -1,16 +1,18 @@
+// Preview stage: loading the renderer.
+//
 // The preview's renderer is a script of its own, loaded once the page is on
 // screen: markdown-it and highlight.js are half the page's script, and
 // compiling and setting them up before the first paint would keep the
 // editor from the screen for something only read mode needs. Read mode
-// entered before the load is done waits for it (preview.js).
+// entered before the load is done waits for it (view.js).
 
 let loading = null;
 let loaded = null;
 
-// The renderer module (preview-renderer.js); the load starts at the first
+// The renderer module (renderer.js); the load starts at the first
 // ask, and a failed load is tried again at the next.
 export function loadRenderer() {
-  loading ??= import('./preview-renderer.js').then(
+  loading ??= import('./renderer.js').then(
     (module) => {
       loaded = module;
       return module;

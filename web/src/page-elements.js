@@ -20,7 +20,7 @@ function element(tag, props = {}, children = []) {
 // flex row no accessible object; the roles change neither look nor text. The
 // count is a note that never speaks on its own, or it would talk over every
 // keystroke; the status line is a live region so "已保存" is announced.
-export function writeShell(app) {
+export function writePageElements(app) {
   const toolbar = element('header', { className: 'toolbar' }, [
     element('strong', { text: 'Quillmere' }),
     element('span', {

@@ -4,11 +4,11 @@
 // it, Control+End shows the end, the reading place is kept, pictures are
 // asked for once, under the view.
 import { describe, expect, test } from 'vitest';
-import { denseMarkdown } from '../../bench/document.js';
-import { createMarkdownRenderer } from '../../src/render.js';
+import { denseMarkdown } from '../../../samples/index.js';
+import { createMarkdownRenderer } from '../../../src/preview/markdown.js';
 import {
   calls, copyFromPreview, pageSuite, previewRendered, resolveNext, settled, typeInEditor,
-} from './harness.js';
+} from '../harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
 const renderer = createMarkdownRenderer();

@@ -1,7 +1,9 @@
+// Preview stage: keeping the reader's place across renders.
+//
 // The reader's place in the preview: which block is at the top of the view
 // and where, kept across a new render of the same document.
-import { groupedBlockAtTop, groupedBlockElement, groupedRenderShown } from './preview-groups.js';
-import { elements } from './state.js';
+import { groupedBlockAtTop, groupedBlockElement, groupedRenderShown } from './groups.js';
+import { elements } from '../state.js';
 
 let place = null;
 let held = false;
