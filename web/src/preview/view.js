@@ -163,6 +163,19 @@ function startWorker() {
   return created;
 }
 
+// A worker's heap keeps what a long parse made long after the parse. After
+// 10 MB of technical text the window in read mode held 1,207 MiB more than
+// empty with the worker kept, 349 MiB with it ended. Past this size the
+// worker is ended once its render is in; a fresh one warms up for the next.
+const RETIRE_WORKER_ABOVE_CHARS = 2 * 1024 * 1024;
+
+function retireWorkerAfter(text) {
+  if (!worker || text.length <= RETIRE_WORKER_ABOVE_CHARS) return;
+  worker.terminate();
+  worker = null;
+  prepareRenderWorker();
+}
+
 // Starts the render worker ahead of the first long text, so that text does
 // not wait for the worker's script to load and warm up.
 export function prepareRenderWorker() {
@@ -212,6 +225,7 @@ function receive(message) {
   for (const html of message.blocks) blockHtml.push(html);
   if (message.last) {
     job.workerDone = true;
+    retireWorkerAfter(job.text);
     if (job.grouped) finishBlocks(job.grouped);
   }
   if (!job.frame) job.frame = requestAnimationFrame(placeSome);
