@@ -9,7 +9,7 @@
 import { readdirSync } from 'node:fs';
 
 import { waitFor } from '../../tests/e2e/lib/poll.mjs';
-import { draftFolder, killProgram, windowOf } from '../../tests/e2e/lib/program.mjs';
+import { draftFolder, draftsOnDisk, killProgram, windowOf } from '../../tests/e2e/lib/program.mjs';
 import { scenario } from '../../tests/e2e/lib/scenario.mjs';
 
 const KILLS = Number(process.env.QUILLMERE_CRASH_KILLS || 200);
@@ -29,12 +29,20 @@ await scenario('drafts survive kills', async ({ startApp }) => {
     let text;
     const log = [];
     if (expected === null) {
-      log.push({ at: Date.now(), text: '' });
+      // The 1 MB text is the ground the kills type on: it is on disk before
+      // the first kill's clock starts, else a kill within the bound may
+      // rightly give back the empty editor and every later kill types into
+      // a few words instead of a megabyte.
       await app.setEditorText(BASE);
+      const baseBytes = Buffer.byteLength(BASE);
+      await waitFor('the first draft on disk', () => draftsOnDisk().some((d) => d.bytes.length >= baseBytes),
+        { limitMs: 120_000, everyMs: 100 });
       text = BASE;
     } else {
-      const view = await app.waitForView('the start settled',
-        (v) => v.status === '已恢复未保存的内容' || v.status === '就绪', { limitMs: 120_000 });
+      // A draft is on disk from the first kill on: every start restores it.
+      // "就绪" is the page's first status, before the draft is asked for.
+      const view = await app.waitForView('the draft restored',
+        (v) => v.status === '已恢复未保存的内容', { limitMs: 120_000 });
       text = view.editor;
       // Typing only appends, so the texts the editor held within the bound
       // are the prefixes of the last one that reach the one standing at
@@ -49,8 +57,11 @@ await scenario('drafts survive kills', async ({ startApp }) => {
       if (aside.length > 0) throw new Error(`kill ${kill - 1}: drafts set aside as damaged: ${aside}`);
     }
     // Type short words at the end until the kill, logging each known text.
+    // Focus first, then the caret: focusing the editable element lets the
+    // editor take the browser's selection, which can still be at the start
+    // when the page is slow, and typing would then go before the text.
     await app.session.execute(
-      "const e = document.querySelector('#editor'); e.setSelectionRange(e.value.length); e.querySelector('[contenteditable]').focus();");
+      "const e = document.querySelector('#editor'); e.querySelector('[contenteditable]').focus(); e.setSelectionRange(e.value.length);");
     log.push({ at: Date.now(), text });
     let typing = true;
     let reaching = text;
