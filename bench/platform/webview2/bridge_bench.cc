@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class NoServices : public app::ServiceCommands {
+class NoServices : public bridge::ServiceCommands {
  public:
   std::optional<app::Answer> run(std::string_view, const nlohmann::json&) override {
     return std::nullopt;
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
                                             app::compiled_capability());
   testing_support::NoDialogs dialogs;
   NoServices services;
-  app::Bridge bridge(access.value(), dialogs, services,
-                     app::DocumentCommands::from_document_module());
+  bridge::Bridge bridge(access.value(), dialogs, services,
+                        app::DocumentCommands::from_document_module());
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillmere-bridge-bench";
   std::filesystem::create_directories(folder);
   std::string document = webview2::utf8_from_wide((folder / "bench.md").native());

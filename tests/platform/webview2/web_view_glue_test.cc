@@ -184,7 +184,7 @@ TEST(WebView2Glue, KeepsOnlyTheEditingItemsOfTheContextMenu) {
   }
 }
 
-class OneService : public app::ServiceCommands {
+class OneService : public bridge::ServiceCommands {
  public:
   std::optional<app::Answer> run(std::string_view name, const json&) override {
     if (name == "window.title") return app::Answer{true, "\"Quillmere\""};
@@ -199,7 +199,7 @@ TEST(WebView2Glue, TurnsWebMessagesIntoCallsAndPostsTheirAnswers) {
   testing_support::NoDialogs dialogs;
   OneService services;
   app::DocumentCommands commands = app::DocumentCommands::from_document_module();
-  app::Bridge bridge(access.value(), dialogs, services, commands);
+  bridge::Bridge bridge(access.value(), dialogs, services, commands);
   const std::wstring page = L"quillmere://localhost/index.html";
   struct {
     const char* row;
