@@ -7,8 +7,11 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { readPageView } from '../page-view.js';
+
+// The page's benchmark (web/bench/page-bench.mjs) uses this file outside
+// Vitest, where Vitest's hooks cannot load: only pageSuite needs them.
+const vitest = process.env.VITEST ? await import('vitest') : null;
 
 export const CONTENT_SECURITY_POLICY =
   "default-src 'self'; img-src 'self' data: asset: https://asset.localhost; style-src 'self' 'unsafe-inline'; script-src 'self'";
@@ -285,6 +288,7 @@ export function pageSuite({ extra, hold } = {}) {
   let server;
   let browser;
   let current;
+  const { afterAll, afterEach, beforeAll, expect } = vitest;
   beforeAll(async () => {
     dist = await builtPage();
     server = await serve(dist.dir, { extra, hold });
