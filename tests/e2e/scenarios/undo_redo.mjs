@@ -11,20 +11,21 @@ await scenario('undo and redo', async ({ folder, startApp }) => {
   const docPath = writeFile(folder, 'kept.md', Buffer.from('# 已保存\n'));
   const app = await startApp();
 
-  // A line break begins a new step of history.
-  await app.type('one');
+  // A line break begins a new step of history. Each step is one key: the
+  // editor joins letters typed within half a second into one step, and on a
+  // loaded machine the driver's letters of one word can come further apart.
+  await app.type('1');
   await app.session.press(Keys.ENTER);
-  await app.type('two');
-  await app.waitForView('two typed lines', (v) => v.editor === 'one\ntwo');
+  await app.waitForView('a letter and a line break', (v) => v.editor === '1\n');
 
   // [row, keys, text after them]
   const steps = [
-    ['undo', [Keys.CONTROL, 'z'], 'one'],
+    ['undo', [Keys.CONTROL, 'z'], '1'],
     ['undo again', [Keys.CONTROL, 'z'], ''],
-    ['redo with Control+Shift+Z', [Keys.CONTROL, Keys.SHIFT, 'z'], 'one'],
-    ['redo with Control+Y', [Keys.CONTROL, 'y'], 'one\ntwo'],
-    ['undo the second line', [Keys.CONTROL, 'z'], 'one'],
-    ['undo the first', [Keys.CONTROL, 'z'], ''],
+    ['redo with Control+Shift+Z', [Keys.CONTROL, Keys.SHIFT, 'z'], '1'],
+    ['redo with Control+Y', [Keys.CONTROL, 'y'], '1\n'],
+    ['undo the line break', [Keys.CONTROL, 'z'], '1'],
+    ['undo the letter', [Keys.CONTROL, 'z'], ''],
   ];
   for (const [row, keys, text] of steps) {
     await app.session.press(...keys);
