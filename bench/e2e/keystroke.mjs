@@ -3,7 +3,8 @@
 // typed letter (the next animation frame, then a task, so the frame's style,
 // layout and paint are inside). Median of QUILLMERE_KEYSTROKES keys (7) after
 // one key not counted, with the caret at the start and in the middle of:
-//   100 KB, 1 MB and 10 MB of Markdown, and 10 MB (as GBK) of Chinese prose,
+//   100 KB, 1 MB and 10 MB of Markdown, and 100 KB and 10 MB (as GBK) of
+//   Chinese prose in long paragraphs,
 // and of an empty editor, which gives the floor of the machine at the time;
 // then 1 MB and 10 MB of Markdown and the 10 MB prose again, typed into after
 // their preview was complete.
@@ -56,7 +57,9 @@ const DOCUMENTS = [
   ['100 KB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 100 * 1024],
   ['1 MB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024],
   ['10 MB Markdown', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024],
-  // GBK: two bytes a Chinese character, one a line break.
+  // GBK: two bytes a Chinese character, one a line break. The short one
+  // tells a cost of the size from one of the long wrapped paragraphs.
+  ['100 KB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 100 * 1024],
   ['10 MB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024],
   ['1 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024, true],
   ['10 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024, true],
