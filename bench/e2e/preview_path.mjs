@@ -107,7 +107,9 @@ const INSTALL_MARKS = `
 async function measureOpen(app, file) {
   await app.session.execute('window.previewMarks = { longest: 0, over50: 0, frames: 0 };');
   let start = 0;
-  await app.openThroughDialog(file, { beforeAccept: () => { start = wallNow(); } });
+  // The typed key of the last run left unsaved text, which Open asks about.
+  const dropUnsaved = await app.session.execute("return document.querySelector('#file-label').textContent.endsWith(' *');");
+  await app.openThroughDialog(file, { dropUnsaved, beforeAccept: () => { start = wallNow(); } });
   const m = await waitFor('the preview complete',
     () => app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;'),
     { limitMs: LIMIT_MS, everyMs: 200 });

@@ -41,14 +41,18 @@ export function blockStarts(tokens) {
 }
 
 // Parses once (reference definitions are collected for the whole text) and
-// gives a renderer of blocks [from, to) as HTML, plus the block count.
+// gives a renderer of blocks [from, to) as HTML, the block count, and the
+// source line (from 0) each block starts on.
 export function parseIntoBlocks(renderer, text) {
   const env = {};
   const tokens = renderer.parse(text, env);
   const starts = blockStarts(tokens);
+  let line = 0;
+  const lines = starts.map((at) => (line = tokens[at].map?.[0] ?? line));
   starts.push(tokens.length);
   return {
     count: starts.length - 1,
+    lines,
     render: (from, to) => renderer.renderer.render(tokens.slice(starts[from], starts[to]), renderer.options, env),
   };
 }

@@ -15,10 +15,13 @@ export function rememberReadingPlace() {
   if (preview.hidden) return;
   place = null;
   if (preview.scrollTop === 0) return;
-  if (groupedRenderShown()) {
-    place = groupedBlockAtTop();
-    return;
-  }
+  place = groupedRenderShown() ? groupedBlockAtTop() : blockAtTop();
+}
+
+// The block at the top of a flat preview's view, { index, offset }: its
+// index and how far its top lies from the view's top; or null.
+export function blockAtTop() {
+  const preview = elements.preview;
   const top = preview.getBoundingClientRect().top;
   const blocks = preview.children;
   // Blocks run down the page in order: the first one whose bottom is below
@@ -30,7 +33,19 @@ export function rememberReadingPlace() {
     if (blocks[middle].getBoundingClientRect().bottom > top) high = middle;
     else low = middle + 1;
   }
-  if (low < blocks.length) place = { index: low, offset: blocks[low].getBoundingClientRect().top - top };
+  return low < blocks.length ? { index: low, offset: blocks[low].getBoundingClientRect().top - top } : null;
+}
+
+// The preview's blocks were replaced by others that hold the remembered
+// block at `place.index`: hold that place until the reader moves.
+export function holdReadingPlaceAt(newPlace) {
+  place = newPlace;
+  held = true;
+}
+
+// The remembered place, or null.
+export function rememberedReadingPlace() {
+  return place;
 }
 
 // Another document: it starts at its top.

@@ -10,14 +10,21 @@
 // the whole text's render. A render of more than GROUPED_ABOVE_BLOCKS blocks
 // is held in groups, of which only those near the reader hold their markup
 // (groups.js).
+//
+// After an edit, the reader's place comes first: the page renders the text
+// from the reader's line and shows it at once, and the whole render, staged
+// out of sight, replaces it once it reaches that line (edited-place.js).
 import { loadPreviewImages } from '../images.js';
 import {
   GROUPED_ABOVE_BLOCKS, addBlocks, adoptPlacedBlocks, allMeasured, createGroupedRender, dropGroupedRender,
   finishBlocks, goLive, groupedBlockElement, groupedPlacedBlock, groupedRenderShown, groupedSelectionHtml,
   measureSome, updateWindow,
 } from './groups.js';
+import { lineInEditedText } from './edited-place.js';
 import { loadRenderer, loadedRenderer } from './loader.js';
-import { holdReadingPlace, restoreReadingPlace } from './reading-place.js';
+import {
+  blockAtTop, holdReadingPlace, holdReadingPlaceAt, rememberedReadingPlace, restoreReadingPlace,
+} from './reading-place.js';
 import { elements, state } from '../state.js';
 
 // Texts up to this length render on the page in one go, well within a frame
@@ -52,6 +59,13 @@ let job = null;
 // into blocks when first asked for.
 let blockHtml = [];
 let wholeHtml = null;
+// The source line each block of blockHtml starts on, as far as known.
+let blockLines = [];
+// What the preview's blocks were rendered from, so the reader's block can
+// be found in the next text: { source, lines }, the snapshot and the line
+// each of the preview's blocks starts on (block i: the preview's i-th); or
+// null when not known (a render made at once).
+let displayed = null;
 // The render token waiting for the renderer to load, or null.
 let waiting = null;
 // What the preview shows, or is on its way to show: the source and the
@@ -91,6 +105,7 @@ export function showPreview() {
 export function forgetPreviewSetAside() {
   if (setAside && groupedRenderShown()) dropGroupedRender();
   setAside = null;
+  displayed = null;
 }
 
 // Whether the preview shows, or is on its way to show, the render of
@@ -133,13 +148,17 @@ function renderDirect(text, token) {
     dropGroupedRender();
     elements.preview.textContent = text;
     blockHtml = [];
+    blockLines = [];
     wholeHtml = null;
+    displayed = null;
     return;
   }
   dropGroupedRender();
   elements.preview.innerHTML = html;
   blockHtml = [];
+  blockLines = [];
   wholeHtml = html;
+  displayed = null;
   restoreReadingPlace();
   loadPreviewImages(token);
 }
@@ -199,9 +218,25 @@ function swapInIfReady() {
   const staged = job.target;
   if (staged === elements.preview) return;
   if (!job.workerDone && staged.children.length <= job.stagedUntil) return;
+  const onScreen = placeOnScreen();
   dropGroupedRender();
   elements.preview.replaceChildren(...staged.childNodes);
   job.target = elements.preview;
+  showingWhole(onScreen);
+}
+
+// Where the reader is on the screen of blocks shown for their place, as a
+// place in the whole render about to replace it; or null.
+function placeOnScreen() {
+  if (job.placeScreen === 0 || job.placeIndex === null) return null;
+  const at = blockAtTop();
+  return at && { index: job.placeIndex + at.index, offset: at.offset };
+}
+
+// The whole render has replaced what the preview showed before it.
+function showingWhole(place) {
+  displayed = job.source ? { source: job.source, lines: blockLines } : null;
+  if (place) holdReadingPlaceAt(place);
   restoreReadingPlace();
 }
 
@@ -211,6 +246,12 @@ function receive(message) {
     return;
   }
   if (message.total !== undefined) job.total = message.total;
+  if (message.place !== undefined && job.placeScreen > 0) {
+    // Swapped in once it holds as much from the reader's block on as the
+    // place's screen did.
+    job.placeIndex = message.place;
+    job.stagedUntil = message.place + job.placeScreen - 1;
+  }
   if (message.keep !== undefined) {
     // Drop the screen blocks that the whole render does not confirm.
     const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
@@ -219,10 +260,12 @@ function receive(message) {
     if (job.total > GROUPED_ABOVE_BLOCKS) startGrouped(message.keep);
     // A new array, so a reader of the old one sees that blocks changed.
     if (message.keep < blockHtml.length) blockHtml = blockHtml.slice(0, message.keep);
+    if (message.keep < blockLines.length) blockLines.length = message.keep;
   }
   if (job.grouped) addBlocks(job.grouped, message.blocks);
   else for (const html of message.blocks) job.queue.push(html);
   for (const html of message.blocks) blockHtml.push(html);
+  for (const line of message.lines ?? []) blockLines.push(line);
   if (message.last) {
     job.workerDone = true;
     retireWorkerAfter(job.text);
@@ -299,9 +342,10 @@ function placeGroups() {
   const render = current.grouped;
   if (groupedRenderShown() !== render) {
     if (!current.workerDone && render.blocks <= current.stagedUntil) return;
+    const onScreen = placeOnScreen();
     goLive(render);
     current.target = elements.preview;
-    restoreReadingPlace();
+    showingWhole(onScreen);
     updateWindow(render);
   }
   // The frame's work is timed as it goes: groups differ too much in what
@@ -384,9 +428,11 @@ export function revealPreviewBlock(index) {
 // unfinished earlier render stops first. `origin`, { source, path }, is
 // what previewShows is later asked about.
 export function renderPreview(text, token, origin = null) {
+  const previous = displayed;
   cancelPreviewRender();
   setAside = null;
   blockHtml = [];
+  blockLines = [];
   wholeHtml = null;
   showing = origin;
   if (!loadedRenderer()) {
@@ -407,29 +453,61 @@ export function renderPreview(text, token, origin = null) {
   }
   const staged = heldIndex !== null && heldIndex > 0;
   job = {
-    token, text, queue: [], next: 0, frame: 0, workerDone: false, screenNodes: [], shown: [],
-    grouped: null, total: 0, amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
+    token, text, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
+    screenNodes: [], shown: [], grouped: null, total: 0, amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
-    stagedUntil: staged ? heldIndex : 0,
+    stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null,
   };
   setBusy(true);
-  // The top of the text is rendered here, from a prefix, and shown at once
-  // while the worker parses the whole text.
   let shown = [];
+  let placeLine;
   if (!staged) {
+    // The top of the text is rendered here, from a prefix, and shown at once
+    // while the worker parses the whole text.
     dropGroupedRender();
     elements.preview.replaceChildren();
     try {
-      shown = loadedRenderer().screenBlocks(text);
+      const screen = loadedRenderer().screenBlocksAt(text, 0);
+      shown = screen.blocks;
+      blockLines = screen.lines;
     } catch {
       // The worker's whole render shows everything all the same.
     }
     job.screenNodes = shown.map((html) => placeHtml(job.target, html, token).length);
     job.shown = shown;
+    displayed = job.source ? { source: job.source, lines: blockLines } : null;
+  } else {
+    placeLine = showReadersPlace(previous, heldIndex, text, token);
   }
   blockHtml = shown.slice();
   wholeHtml = null;
-  worker.postMessage({ token, text, shown });
+  worker.postMessage({ token, text, shown, placeLine });
+}
+
+// Renders the new text from the reader's block on and shows it in place of
+// the last render, the block where it was; gives the block's line in the
+// new text, or undefined when the last render's lines are not known (the
+// last render then stays in view until the whole render replaces it).
+function showReadersPlace(previous, heldIndex, text, token) {
+  const line = previous?.lines[heldIndex];
+  if (!job.source || line === undefined || line === null) return undefined;
+  let placeLine;
+  let screen;
+  try {
+    placeLine = lineInEditedText(previous.source, job.source, line);
+    screen = loadedRenderer().screenBlocksAt(text, job.source.line(placeLine + 1).from);
+  } catch {
+    return undefined;
+  }
+  if (screen.blocks.length === 0) return undefined;
+  dropGroupedRender();
+  elements.preview.replaceChildren();
+  placeHtml(elements.preview, screen.blocks.join(''), token);
+  job.placeScreen = screen.blocks.length;
+  displayed = { source: job.source, lines: screen.lines.map((at) => at + placeLine) };
+  holdReadingPlaceAt({ index: 0, offset: rememberedReadingPlace()?.offset ?? 0 });
+  restoreReadingPlace();
+  return placeLine;
 }
 
 // A copy that reaches groups standing empty carries their markup too, so

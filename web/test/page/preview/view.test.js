@@ -63,6 +63,69 @@ describe('preview of a large document', () => {
     ]);
   }, 300_000);
 
+  // The reader halfway down, heading `name` 30 px below the view's top.
+  const OFFSET = 30;
+  const headingTop = (page, name) => page.evaluate((wanted) => {
+    const preview = document.getElementById('preview');
+    const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
+    return heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null;
+  }, name);
+  async function readAt(page, name, share) {
+    await page.evaluate((at) => {
+      const preview = document.getElementById('preview');
+      preview.scrollTop = preview.scrollHeight * at;
+    }, share);
+    await settled(page);
+    await page.waitForFunction((wanted) => [...document.querySelectorAll('#preview h2')].some((h) => h.textContent === wanted), name);
+    await page.evaluate(([wanted, offset]) => {
+      const preview = document.getElementById('preview');
+      const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
+      preview.scrollTop += heading.getBoundingClientRect().top - preview.getBoundingClientRect().top - offset;
+    }, [name, OFFSET]);
+    await settled(page);
+    expect(Math.abs((await headingTop(page, name)) - OFFSET)).toBeLessThanOrEqual(1);
+  }
+
+  test.each([
+    ['in the heading at the reader\'s place', 'EDITED ', (text, at) => at + 3],
+    ['above the reader\'s place, adding lines', 'New paragraph\n\nand another.\n\n', () => 0],
+  ])('after an edit %s, the first frame shows the new text there; the whole render follows', async (row, typed, caretAt) => {
+    const page = await start();
+    await page.evaluate(() => { window.__host.rules.read_image_data = (call) => call.reject('图片不存在'); });
+    await page.click('#open');
+    await resolveNext(page, record('C:\\notes\\big.md', LARGE));
+    await previewRendered(page);
+    const sections = LARGE.split('\n## ').length;
+    const number = Math.floor(sections / 2);
+    const name = `Section ${number}: notes on “item ${number}”`;
+    await readAt(page, name, number / sections);
+
+    await page.click('#toggle');
+    const at = LARGE.indexOf(`## Section ${number}:`);
+    const caret = caretAt(LARGE, at);
+    await page.evaluate((position) => document.getElementById('editor').setSelectionRange(position), caret);
+    await typeInEditor(page, typed);
+    const edited = LARGE.slice(0, caret) + typed + LARGE.slice(caret);
+    const shownName = caret > at ? `EDITED ${name}` : name;
+
+    // The frame after the click: the reader's heading, as now written, where it was.
+    const first = await page.evaluate((wanted) => new Promise((done) => {
+      document.getElementById('toggle').click();
+      requestAnimationFrame(() => setTimeout(() => {
+        const preview = document.getElementById('preview');
+        const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
+        done(heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null);
+      }, 0));
+    }), shownName);
+    expect(first, `${row}: the heading in the first frame`).not.toBeNull();
+    expect(Math.abs(first - OFFSET), row).toBeLessThanOrEqual(2);
+
+    await previewRendered(page);
+    await settled(page);
+    expect(Math.abs((await headingTop(page, shownName)) - OFFSET), row).toBeLessThanOrEqual(2);
+    expect(await sameAsWhole(page, renderer.render(edited)), row).toBe(true);
+  }, 300_000);
+
   test('a newer Open, and New, stop an unfinished render', async () => {
     const page = await start();
     const second = LARGE.replaceAll('Section', 'Part');

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../../samples/index.js';
-import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks } from '../../../src/preview/batches.js';
+import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks, screenBlocksAt } from '../../../src/preview/batches.js';
 import { createMarkdownRenderer, parseIntoBlocks } from '../../../src/preview/markdown.js';
 
 const renderer = createMarkdownRenderer();
@@ -67,5 +67,47 @@ describe('rendering by top-level blocks', () => {
     const { screenBlocks, kept } = joinedBatches(text, true);
     expect(screenBlocks).toEqual(['<p>top</p>\n']);
     expect(kept).toEqual(screenBlocks);
+  });
+});
+
+describe('blocks and their source lines', () => {
+  const text = (MIXED + '\n').repeat(400);
+  const sourceLines = text.split('\n');
+
+  test('each block of the whole render starts on its line', () => {
+    const whole = parseIntoBlocks(renderer, text);
+    const messages = [];
+    renderInBatches({ text, placeLine: 5000 }, (message) => messages.push(message), renderer);
+    const lines = messages.flatMap((message) => message.lines);
+    expect(lines).toEqual(whole.lines);
+    expect(lines.length).toBe(whole.count);
+    // Lines only grow, and each block's line holds the start of its markup.
+    expect(lines.every((line, i) => i === 0 || line > lines[i - 1])).toBe(true);
+    expect(sourceLines[lines[0]]).toBe('# Heading');
+    // The block asked about is the first to start on or after the line.
+    const place = messages[0].place;
+    expect(lines[place]).toBeGreaterThanOrEqual(5000);
+    expect(lines[place - 1]).toBeLessThan(5000);
+    expect(messages.slice(1).every((message) => message.place === undefined)).toBe(true);
+  });
+
+  test.each([
+    ['a line where a block starts', 'a section start'],
+    ['the last screen of the text', 'near the end'],
+  ])('a screen from %s is the whole render\'s blocks from there', (row, where) => {
+    const whole = parseIntoBlocks(renderer, text);
+    const index = where === 'near the end' ? whole.count - 5 : 1234;
+    const line = whole.lines[index];
+    const from = sourceLines.slice(0, line).join('\n').length + (line > 0 ? 1 : 0);
+    const screen = screenBlocksAt(text, from, renderer);
+    expect(screen.blocks.length).toBeGreaterThan(0);
+    // Without references in the text, a block reads the same alone.
+    for (let i = 0; i < screen.blocks.length; i += 1) {
+      expect(screen.blocks[i], `${row}: block ${i}`).toBe(whole.render(index + i, index + i + 1));
+      expect(screen.lines[i] + line).toBe(whole.lines[index + i]);
+    }
+    if (where === 'near the end') expect(screen.blocks.length).toBe(5);
+    // A screen's worth, not the rest of the text.
+    else expect(screen.blocks.length).toBeLessThan(whole.count - index);
   });
 });
