@@ -50,7 +50,7 @@ export function refreshView() {
       return;
     }
     state.renderToken += 1;
-    renderPreview(editor.textOf(snapshot), state.renderToken, { source: snapshot, path: state.path });
+    renderPreview(() => editor.textOf(snapshot), state.renderToken, { source: snapshot, path: state.path });
   }
 }
 

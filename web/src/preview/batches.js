@@ -48,6 +48,13 @@ export function screenBlocksAt(text, from, renderer = markdownRenderer) {
   return { blocks, lines: part.lines.slice(0, Math.max(0, count)) };
 }
 
+// The same from a text held in pieces, such as the editor's snapshot
+// (anything with `length` and `sliceString`), without making it whole.
+export function screenBlocksOfSnapshot(snapshot, from, renderer = markdownRenderer) {
+  // One character past the screen's part says whether the text goes on.
+  return screenBlocksAt(snapshot.sliceString(from, from + SCREEN_PREFIX_CHARS + 1), 0, renderer);
+}
+
 // `shown`: the screen blocks already on the page, if any. `placeLine`: a
 // line whose block the page wants to know, or undefined.
 export function renderInBatches({ text, shown = [], placeLine }, post, renderer = markdownRenderer) {

@@ -7,14 +7,22 @@ import { elements } from '../state.js';
 
 let place = null;
 let held = false;
+// Whether the preview's first block is the document's first; not while it
+// shows the reader's place alone, ahead of the whole render.
+let startsAtTop = true;
+
+export function previewStartsAtTop(value) {
+  startsAtTop = value;
+}
 
 // Remembers the block at the top of the view. Nothing is remembered at the
-// very top, nor while the preview is hidden (its scroll position is gone).
+// very top of the document, nor while the preview is hidden (its scroll
+// position is gone).
 export function rememberReadingPlace() {
   const preview = elements.preview;
   if (preview.hidden) return;
   place = null;
-  if (preview.scrollTop === 0) return;
+  if (preview.scrollTop === 0 && startsAtTop) return;
   place = groupedRenderShown() ? groupedBlockAtTop() : blockAtTop();
 }
 

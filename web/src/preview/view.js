@@ -23,7 +23,7 @@ import {
 import { lineInEditedText } from './edited-place.js';
 import { loadRenderer, loadedRenderer } from './loader.js';
 import {
-  blockAtTop, holdReadingPlace, holdReadingPlaceAt, rememberedReadingPlace, restoreReadingPlace,
+  blockAtTop, holdReadingPlace, holdReadingPlaceAt, previewStartsAtTop, rememberedReadingPlace, restoreReadingPlace,
 } from './reading-place.js';
 import { elements, state } from '../state.js';
 
@@ -52,6 +52,10 @@ const GROUP_FRAME_MS = 24;
 // by one.
 const QUEUE_DROP_AT = 4096;
 
+// The text goes to the worker after the first screen's frame, or after
+// this long when no frame comes.
+const POST_AFTER_MS = 250;
+
 let worker = null;
 let job = null;
 // The current render's top-level blocks as HTML, in order, as far as the
@@ -66,6 +70,14 @@ let blockLines = [];
 // each of the preview's blocks starts on (block i: the preview's i-th); or
 // null when not known (a render made at once).
 let displayed = null;
+// Whether the preview shows the reader's place alone, from the middle of the
+// document, ahead of the whole render.
+let partFromMiddle = false;
+
+function startsAtTop(atTop) {
+  partFromMiddle = !atTop;
+  previewStartsAtTop(atTop);
+}
 // The render token waiting for the renderer to load, or null.
 let waiting = null;
 // What the preview shows, or is on its way to show: the source and the
@@ -147,6 +159,7 @@ function renderDirect(text, token) {
     // Any text must show; if the renderer ever gives up, show it plain.
     dropGroupedRender();
     elements.preview.textContent = text;
+    startsAtTop(true);
     blockHtml = [];
     blockLines = [];
     wholeHtml = null;
@@ -155,6 +168,7 @@ function renderDirect(text, token) {
   }
   dropGroupedRender();
   elements.preview.innerHTML = html;
+  startsAtTop(true);
   blockHtml = [];
   blockLines = [];
   wholeHtml = html;
@@ -188,8 +202,8 @@ function startWorker() {
 // worker is ended once its render is in; a fresh one warms up for the next.
 const RETIRE_WORKER_ABOVE_CHARS = 2 * 1024 * 1024;
 
-function retireWorkerAfter(text) {
-  if (!worker || text.length <= RETIRE_WORKER_ABOVE_CHARS) return;
+function retireWorkerAfter(length) {
+  if (!worker || length <= RETIRE_WORKER_ABOVE_CHARS) return;
   worker.terminate();
   worker = null;
   prepareRenderWorker();
@@ -207,9 +221,9 @@ export function prepareRenderWorker() {
 
 // The worker could not be had or gave up: render here, all at once.
 function fail() {
-  const { text, token } = job;
+  const { textNow, token } = job;
   stopRender();
-  renderDirect(text, token);
+  renderDirect(textNow(), token);
 }
 
 // While the remembered block is not yet rendered, blocks gather in a
@@ -236,6 +250,7 @@ function placeOnScreen() {
 // The whole render has replaced what the preview showed before it.
 function showingWhole(place) {
   displayed = job.source ? { source: job.source, lines: blockLines } : null;
+  startsAtTop(true);
   if (place) holdReadingPlaceAt(place);
   restoreReadingPlace();
 }
@@ -268,7 +283,7 @@ function receive(message) {
   for (const line of message.lines ?? []) blockLines.push(line);
   if (message.last) {
     job.workerDone = true;
-    retireWorkerAfter(job.text);
+    retireWorkerAfter(job.length);
     if (job.grouped) finishBlocks(job.grouped);
   }
   if (!job.frame) job.frame = requestAnimationFrame(placeSome);
@@ -367,18 +382,19 @@ function placeGroups() {
 
 // Read mode came before the renderer: the preview stays busy until it is
 // in, then renders unless a newer render, New or Open came first.
-function renderWhenLoaded(text, token, origin) {
+function renderWhenLoaded(textNow, token, origin) {
   waiting = token;
   setBusy(true);
   const goOn = () => {
     if (waiting !== token) return;
     // Either way, the wait ends here (cancelPreviewRender).
     cancelPreviewRender();
-    if (loadedRenderer()) renderPreview(text, token, origin);
+    if (loadedRenderer()) renderPreview(textNow, token, origin);
     // Any text must show, as when the renderer gives up.
     else {
       dropGroupedRender();
-      elements.preview.textContent = text;
+      elements.preview.textContent = textNow();
+      startsAtTop(true);
     }
   };
   loadRenderer().then(goOn, goOn);
@@ -426,8 +442,13 @@ export function revealPreviewBlock(index) {
 
 // Renders `text` into the preview for the render that took `token`; any
 // unfinished earlier render stops first. `origin`, { source, path }, is
-// what previewShows is later asked about.
+// what previewShows is later asked about. `text` may be a function that
+// gives the text, with `origin` given: a long text is then made whole only
+// once the reader's place is on screen (tens of milliseconds at 10 MB).
 export function renderPreview(text, token, origin = null) {
+  let made = typeof text === 'function' ? null : text;
+  const textNow = () => (made ??= text());
+  const length = origin?.source ? origin.source.length : textNow().length;
   const previous = displayed;
   cancelPreviewRender();
   setAside = null;
@@ -436,27 +457,28 @@ export function renderPreview(text, token, origin = null) {
   wholeHtml = null;
   showing = origin;
   if (!loadedRenderer()) {
-    renderWhenLoaded(text, token, origin);
+    renderWhenLoaded(textNow, token, origin);
     return;
   }
   const heldIndex = holdReadingPlace();
-  if (text.length <= DIRECT_RENDER_CHARS) {
-    renderDirect(text, token);
+  if (length <= DIRECT_RENDER_CHARS) {
+    renderDirect(textNow(), token);
     return;
   }
   try {
     worker ??= startWorker();
   } catch {
     // No worker to be had: render here, all at once.
-    renderDirect(text, token);
+    renderDirect(textNow(), token);
     return;
   }
-  const staged = heldIndex !== null && heldIndex > 0;
+  // Held at the document's top, the render starts from the top anyway.
+  const staged = heldIndex !== null && (heldIndex > 0 || partFromMiddle);
   job = {
-    token, text, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
+    token, textNow, length, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
     screenNodes: [], shown: [], grouped: null, total: 0, amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
-    stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null,
+    stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null, posted: false,
   };
   setBusy(true);
   let shown = [];
@@ -466,8 +488,11 @@ export function renderPreview(text, token, origin = null) {
     // while the worker parses the whole text.
     dropGroupedRender();
     elements.preview.replaceChildren();
+    startsAtTop(true);
     try {
-      const screen = loadedRenderer().screenBlocksAt(text, 0);
+      const screen = job.source
+        ? loadedRenderer().screenBlocksOfSnapshot(job.source, 0)
+        : loadedRenderer().screenBlocksAt(textNow(), 0);
       shown = screen.blocks;
       blockLines = screen.lines;
     } catch {
@@ -477,25 +502,36 @@ export function renderPreview(text, token, origin = null) {
     job.shown = shown;
     displayed = job.source ? { source: job.source, lines: blockLines } : null;
   } else {
-    placeLine = showReadersPlace(previous, heldIndex, text, token);
+    placeLine = showReadersPlace(previous, heldIndex, token);
   }
   blockHtml = shown.slice();
   wholeHtml = null;
-  worker.postMessage({ token, text, shown, placeLine });
+  // Making the text whole and handing it over, which copies it, cost 50–250
+  // ms at 10 MB in WebKit: they wait until the first screen is painted and
+  // the frame's own tasks have run, or a while where frames do not come (a
+  // hidden window).
+  const current = job;
+  const post = () => {
+    if (job !== current || current.posted) return;
+    current.posted = true;
+    worker.postMessage({ token, text: textNow(), shown, placeLine });
+  };
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(post, 0)));
+  setTimeout(post, POST_AFTER_MS);
 }
 
 // Renders the new text from the reader's block on and shows it in place of
 // the last render, the block where it was; gives the block's line in the
 // new text, or undefined when the last render's lines are not known (the
 // last render then stays in view until the whole render replaces it).
-function showReadersPlace(previous, heldIndex, text, token) {
+function showReadersPlace(previous, heldIndex, token) {
   const line = previous?.lines[heldIndex];
   if (!job.source || line === undefined || line === null) return undefined;
   let placeLine;
   let screen;
   try {
     placeLine = lineInEditedText(previous.source, job.source, line);
-    screen = loadedRenderer().screenBlocksAt(text, job.source.line(placeLine + 1).from);
+    screen = loadedRenderer().screenBlocksOfSnapshot(job.source, job.source.line(placeLine + 1).from);
   } catch {
     return undefined;
   }
@@ -503,6 +539,7 @@ function showReadersPlace(previous, heldIndex, text, token) {
   dropGroupedRender();
   elements.preview.replaceChildren();
   placeHtml(elements.preview, screen.blocks.join(''), token);
+  startsAtTop(false);
   job.placeScreen = screen.blocks.length;
   displayed = { source: job.source, lines: screen.lines.map((at) => at + placeLine) };
   holdReadingPlaceAt({ index: 0, offset: rememberedReadingPlace()?.offset ?? 0 });

@@ -108,17 +108,29 @@ describe('preview of a large document', () => {
     const edited = LARGE.slice(0, caret) + typed + LARGE.slice(caret);
     const shownName = caret > at ? `EDITED ${name}` : name;
 
-    // The frame after the click: the reader's heading, as now written, where it was.
-    const first = await page.evaluate((wanted) => new Promise((done) => {
-      document.getElementById('toggle').click();
-      requestAnimationFrame(() => setTimeout(() => {
-        const preview = document.getElementById('preview');
+    // The frame after the click: the reader's heading, as now written, where
+    // it was; and again after going to the editor and back at once, while
+    // the whole render has not come.
+    const frames = await page.evaluate((wanted) => new Promise((done) => {
+      const preview = document.getElementById('preview');
+      const toggle = document.getElementById('toggle');
+      const top = () => {
         const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
-        done(heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null);
-      }, 0));
+        return heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null;
+      };
+      const nextFrame = () => new Promise((frame) => requestAnimationFrame(() => setTimeout(frame, 0)));
+      toggle.click();
+      nextFrame().then(() => {
+        const first = top();
+        toggle.click();
+        toggle.click();
+        return nextFrame().then(() => done([first, top()]));
+      });
     }), shownName);
-    expect(first, `${row}: the heading in the first frame`).not.toBeNull();
-    expect(Math.abs(first - OFFSET), row).toBeLessThanOrEqual(2);
+    for (const [i, shown] of frames.entries()) {
+      expect(shown, `${row}: the heading in frame ${i}`).not.toBeNull();
+      expect(Math.abs(shown - OFFSET), `${row}: frame ${i}`).toBeLessThanOrEqual(2);
+    }
 
     await previewRendered(page);
     await settled(page);

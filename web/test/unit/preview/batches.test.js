@@ -1,6 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../../samples/index.js';
-import { SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks, screenBlocksAt } from '../../../src/preview/batches.js';
+import { Text } from '@codemirror/state';
+import {
+  SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks, screenBlocksAt, screenBlocksOfSnapshot,
+} from '../../../src/preview/batches.js';
 import { createMarkdownRenderer, parseIntoBlocks } from '../../../src/preview/markdown.js';
 
 const renderer = createMarkdownRenderer();
@@ -106,6 +109,8 @@ describe('blocks and their source lines', () => {
       expect(screen.blocks[i], `${row}: block ${i}`).toBe(whole.render(index + i, index + i + 1));
       expect(screen.lines[i] + line).toBe(whole.lines[index + i]);
     }
+    // The same from the editor's snapshot, without the whole text.
+    expect(screenBlocksOfSnapshot(Text.of(sourceLines), from, renderer)).toEqual(screen);
     if (where === 'near the end') expect(screen.blocks.length).toBe(5);
     // A screen's worth, not the rest of the text.
     else expect(screen.blocks.length).toBeLessThan(whole.count - index);
