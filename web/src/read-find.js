@@ -144,7 +144,7 @@ function continueScan() {
     if (done) {
       showCount();
       paintMarks();
-      if (elements.preview.hasAttribute('aria-busy')) followTimer = setTimeout(refresh, FOLLOW_RENDER_MS);
+      followRender();
     }
     return done;
   });
@@ -250,7 +250,16 @@ function refresh() {
     continueScan();
   } else if (revealPending) {
     showCurrent();
+    followRender();
   } else {
     paintMarks();
+    followRender();
   }
+}
+
+// Looks again for blocks while the render goes on: they may come in with
+// no block placed, and so with no change to the preview to tell of them.
+function followRender() {
+  clearTimeout(followTimer);
+  if (elements.preview.hasAttribute('aria-busy')) followTimer = setTimeout(refresh, FOLLOW_RENDER_MS);
 }
