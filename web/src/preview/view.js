@@ -52,8 +52,8 @@ const GROUP_FRAME_MS = 24;
 // by one.
 const QUEUE_DROP_AT = 4096;
 
-// The text goes to the worker after the first screen's frame, or after
-// this long when no frame comes.
+// After an edit, the text goes to the worker after the frame that shows the
+// reader's place, or after this long when no frame comes.
 const POST_AFTER_MS = 250;
 
 let worker = null;
@@ -506,16 +506,21 @@ export function renderPreview(text, token, origin = null) {
   }
   blockHtml = shown.slice();
   wholeHtml = null;
-  // Making the text whole and handing it over, which copies it, cost 50–250
-  // ms at 10 MB in WebKit: they wait until the first screen is painted and
-  // the frame's own tasks have run, or a while where frames do not come (a
-  // hidden window).
   const current = job;
   const post = () => {
     if (job !== current || current.posted) return;
     current.posted = true;
     worker.postMessage({ token, text: textNow(), shown, placeLine });
   };
+  // Making the text whole and handing it over, which copies it, cost 50–250
+  // ms at 10 MB in WebKit. A first render does it before its first screen,
+  // so no long task follows that screen. After an edit, the reader's place
+  // comes first: they wait until it is painted and the frame's own tasks
+  // have run, or a while where frames do not come (a hidden window).
+  if (placeLine === undefined) {
+    post();
+    return;
+  }
   requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(post, 0)));
   setTimeout(post, POST_AFTER_MS);
 }
