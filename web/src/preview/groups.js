@@ -279,10 +279,14 @@ export function updateWindow(render = live) {
   keepAnchor(anchor);
 }
 
-// Places, to measure them, groups not yet placed, in order, until `until`
-// (a time on the page's clock) has come, at least one; each that is far
-// from the view empties again at once, so it costs its layout and no paint.
-// Gives the markup placed.
+// How long the last group measured took, as a guess for the next; at first,
+// about what a group of technical text took on our machines.
+let lastGroupMs = 8;
+
+// Places, to measure them, groups not yet placed, in order, while the next
+// one is likely done before `until` (a time on the page's clock), at least
+// one; each that is far from the view empties again at once, so it costs
+// its layout and no paint. Gives the markup placed.
 export function measureSome(render, until) {
   if (!showing(render)) return 0;
   const anchor = viewAnchor(render);
@@ -291,12 +295,14 @@ export function measureSome(render, until) {
   const keepFrom = groupAt(render, box.top - preview.clientHeight * KEEP_VIEWS);
   const keepTo = groupAt(render, box.top + preview.clientHeight * (1 + KEEP_VIEWS));
   let size = 0;
-  while (render.unplacedFrom < render.groups.length && (size === 0 || performance.now() < until)) {
+  while (render.unplacedFrom < render.groups.length && (size === 0 || performance.now() + lastGroupMs < until)) {
     const group = render.groups[render.unplacedFrom];
     render.unplacedFrom += 1;
     if (group.everPlaced) continue;
+    const started = performance.now();
     place(render, group, false);
     if (group.index < keepFrom || group.index > keepTo) empty(render, group);
+    lastGroupMs = performance.now() - started;
     size += group.chars;
   }
   keepAnchor(anchor);
