@@ -34,8 +34,9 @@ export function screenBlocks(text, renderer = markdownRenderer) {
   return screenBlocksAt(text, 0, renderer).blocks;
 }
 
-// A screen of a long text from `from`, the start of a line, on: its blocks
-// and the line each starts on, counted from `from`'s line. As at the top,
+// A screen of a long text from `from`, the start of a line, on: its blocks,
+// the line each starts on, counted from `from`'s line, and the length of
+// text they were parsed from. As at the top,
 // a block the part may have cut is left out, unless the part runs to the
 // end of the text. Seen without the text above it, a block can render
 // otherwise than in the whole text (a reference defined elsewhere).
@@ -45,7 +46,7 @@ export function screenBlocksAt(text, from, renderer = markdownRenderer) {
   const count = end >= text.length ? part.count : part.count - 1;
   const blocks = [];
   for (let i = 0; i < count; i += 1) blocks.push(part.render(i, i + 1));
-  return { blocks, lines: part.lines.slice(0, Math.max(0, count)) };
+  return { blocks, lines: part.lines.slice(0, Math.max(0, count)), chars: Math.min(end, text.length) - from };
 }
 
 // The same from a text held in pieces, such as the editor's snapshot

@@ -112,6 +112,20 @@ export function adoptPlacedBlocks(render, nodes, htmls) {
   render.placed.add(group);
 }
 
+// The first group keeps only its first `count` blocks: a first screen
+// placed in it before the whole render came, which confirmed only those.
+export function keepFirstBlocks(render, count) {
+  const group = render.groups[0];
+  if (!group || count >= group.ends.length) return;
+  group.html = group.html.slice(0, count > 0 ? group.ends[count - 1] : 0);
+  group.ends = group.ends.slice(0, count);
+  group.chars = group.html.length;
+  render.blocks = count;
+  // Rare (a reference defined further down): placed anew, pictures and all.
+  group.element.innerHTML = group.html;
+  group.pictured = false;
+}
+
 // Shows `render` in the preview in place of whatever it held.
 //
 // The engine's own scroll anchoring, where it has it, is turned off: the

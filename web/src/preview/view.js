@@ -18,7 +18,7 @@ import { loadPreviewImages } from '../images.js';
 import {
   GROUPED_ABOVE_BLOCKS, addBlocks, adoptPlacedBlocks, allMeasured, createGroupedRender, dropGroupedRender,
   finishBlocks, goLive, groupedBlockElement, groupedPlacedBlock, groupedRenderShown, groupedSelectionHtml,
-  measureSome, updateWindow,
+  keepFirstBlocks, measureSome, updateWindow,
 } from './groups.js';
 import { lineInEditedText } from './edited-place.js';
 import { loadRenderer, loadedRenderer } from './loader.js';
@@ -51,6 +51,11 @@ const GROUP_FRAME_MS = 24;
 // Placed blocks leave the queue in bunches of at least this many, not one
 // by one.
 const QUEUE_DROP_AT = 4096;
+// A text whose first screen promises more than this many blocks in all is
+// grouped from its first screen on: moving a screen already shown into a
+// group lays it out again, a frame of 70–90 ms at 1 MB. The margin keeps
+// a wrong guess, which then costs that frame, rare.
+const GROUPED_FROM_START_ABOVE_BLOCKS = 2 * GROUPED_ABOVE_BLOCKS;
 
 // After an edit, the text goes to the worker after the frame that shows the
 // reader's place, or after this long when no frame comes.
@@ -269,10 +274,14 @@ function receive(message) {
   }
   if (message.keep !== undefined) {
     // Drop the screen blocks that the whole render does not confirm.
-    const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
-    const target = job.target;
-    while (target.childNodes.length > kept) target.lastChild.remove();
-    if (job.total > GROUPED_ABOVE_BLOCKS) startGrouped(message.keep);
+    if (job.early) {
+      keepScreenInGroup(message.keep);
+    } else {
+      const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
+      const target = job.target;
+      while (target.childNodes.length > kept) target.lastChild.remove();
+      if (job.total > GROUPED_ABOVE_BLOCKS) startGrouped(message.keep);
+    }
     // A new array, so a reader of the old one sees that blocks changed.
     if (message.keep < blockHtml.length) blockHtml = blockHtml.slice(0, message.keep);
     if (message.keep < blockLines.length) blockLines.length = message.keep;
@@ -298,6 +307,22 @@ function startGrouped(keep) {
   if (job.target !== elements.preview) return;
   adoptPlacedBlocks(render, [...elements.preview.childNodes], job.shown.slice(0, keep));
   goLive(render);
+}
+
+// The first screen went into a group at once (renderPreview): the render
+// goes on in its groups, or turns flat after all if the whole render has
+// fewer blocks than its screen promised.
+function keepScreenInGroup(keep) {
+  const render = job.early;
+  job.early = null;
+  keepFirstBlocks(render, keep);
+  if (job.total > GROUPED_ABOVE_BLOCKS) {
+    job.grouped = render;
+    return;
+  }
+  const holder = render.groups[0].element;
+  dropGroupedRender();
+  elements.preview.replaceChildren(...holder.childNodes);
 }
 
 // Sets how much markup this frame places, from how long the last frame
@@ -476,7 +501,8 @@ export function renderPreview(text, token, origin = null) {
   const staged = heldIndex !== null && (heldIndex > 0 || partFromMiddle);
   job = {
     token, textNow, length, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
-    screenNodes: [], shown: [], grouped: null, total: 0, amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
+    screenNodes: [], shown: [], grouped: null, early: null, total: 0,
+    amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null, posted: false,
   };
@@ -489,16 +515,26 @@ export function renderPreview(text, token, origin = null) {
     dropGroupedRender();
     elements.preview.replaceChildren();
     startsAtTop(true);
+    let screenChars = 0;
     try {
       const screen = job.source
         ? loadedRenderer().screenBlocksOfSnapshot(job.source, 0)
         : loadedRenderer().screenBlocksAt(textNow(), 0);
       shown = screen.blocks;
       blockLines = screen.lines;
+      screenChars = screen.chars;
     } catch {
       // The worker's whole render shows everything all the same.
     }
-    job.screenNodes = shown.map((html) => placeHtml(job.target, html, token).length);
+    if (shown.length > 0 && shown.length * (length / screenChars) > GROUPED_FROM_START_ABOVE_BLOCKS) {
+      const render = createGroupedRender(token);
+      adoptPlacedBlocks(render, [], shown);
+      goLive(render);
+      placeHtml(render.groups[0].element, shown.join(''), token);
+      job.early = render;
+    } else {
+      job.screenNodes = shown.map((html) => placeHtml(job.target, html, token).length);
+    }
     job.shown = shown;
     displayed = job.source ? { source: job.source, lines: blockLines } : null;
   } else {

@@ -144,8 +144,17 @@ describe('a long preview in groups', () => {
   test('flat markup at 2,000 blocks; groups from 2,001', async () => {
     // Long enough to go to the worker; each paragraph is one block.
     const paragraphs = (count) => Array.from({ length: count }, (_, i) => `Paragraph ${i} `.padEnd(40, 'x')).join('\n\n') + '\n';
-    for (const [count, grouped] of [[2000, false], [2001, true]]) {
-      const text = paragraphs(count);
+    const fence = '```\n' + 'a line of code\n'.repeat(15_000) + '```\n';
+    for (const [count, grouped, text] of [
+      [2000, false, paragraphs(2000)],
+      [2001, true, paragraphs(2001)],
+      // A first screen of short blocks promises thousands more, but one
+      // long block follows: flat after all.
+      [1501, false, paragraphs(1500) + '\n' + fence],
+      // Grouped from the first screen on, whose first block a reference at
+      // the end changes.
+      [6002, true, 'See [the notes][n].\n\n' + paragraphs(6000) + '\n[n]: https://example.com/n\n'],
+    ]) {
       expect(text.length).toBeGreaterThan(64 * 1024);
       const page = await start();
       await openDocument(page, text);
