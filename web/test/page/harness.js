@@ -254,6 +254,26 @@ export function previewRendered(page) {
     () => !document.getElementById('preview').hasAttribute('aria-busy'), null, { timeout: 240_000, polling: 100 });
 }
 
+// How far the preview's heading `name` (an h2, by its text) lies below the
+// top of the view, or null while it is not placed.
+export function previewHeadingTop(page, name) {
+  return page.evaluate((wanted) => {
+    const preview = document.getElementById('preview');
+    const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
+    return heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null;
+  }, name);
+}
+
+// Scrolls the preview so its placed heading `name` lies `offset` px below
+// the top of the view.
+export function scrollHeadingTo(page, name, offset) {
+  return page.evaluate(([wanted, below]) => {
+    const preview = document.getElementById('preview');
+    const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
+    preview.scrollTop += heading.getBoundingClientRect().top - preview.getBoundingClientRect().top - below;
+  }, [name, offset]);
+}
+
 // Select-all in read mode and a copy, as Control+A and Control+C do; gives
 // what the page itself put on the clipboard ({ html, text }), or null where
 // the engine's own copy holds.

@@ -7,7 +7,8 @@ import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../../samples/index.js';
 import { createMarkdownRenderer } from '../../../src/preview/markdown.js';
 import {
-  calls, copyFromPreview, pageSuite, previewRendered, resolveNext, settled, typeInEditor,
+  calls, copyFromPreview, pageSuite, previewHeadingTop, previewRendered, resolveNext, scrollHeadingTo, settled,
+  typeInEditor,
 } from '../harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
@@ -199,11 +200,7 @@ describe('pictures and the reading place in a long preview', () => {
     window.__host.rules.read_image_data = (call) => setTimeout(() => call.resolve(picture), 5);
   });
   const asked = async (page) => (await calls(page)).filter((call) => call.name === 'read_image_data').map((call) => call.args.path);
-  const markedTop = (page) => page.evaluate((marked) => {
-    const preview = document.getElementById('preview');
-    const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === marked);
-    return heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null;
-  }, MARKED);
+  const markedTop = (page) => previewHeadingTop(page, MARKED);
   const picturesShown = (page) => page.waitForFunction(() => [...document.querySelectorAll('#preview img')]
     .every((img) => img.src.startsWith('data:') && img.complete && img.naturalHeight > 0), null, { polling: 100 });
 
@@ -229,11 +226,7 @@ describe('pictures and the reading place in a long preview', () => {
     await page.waitForFunction((marked) => [...document.querySelectorAll('#preview h2')].some((h) => h.textContent === marked), MARKED);
     await picturesShown(page);
     await settled(page);
-    await page.evaluate(([marked, offset]) => {
-      const preview = document.getElementById('preview');
-      const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === marked);
-      preview.scrollTop += heading.getBoundingClientRect().top - preview.getBoundingClientRect().top - offset;
-    }, [MARKED, OFFSET]);
+    await scrollHeadingTo(page, MARKED, OFFSET);
     await settled(page);
     await picturesShown(page);
     await settled(page);
@@ -254,11 +247,7 @@ describe('pictures and the reading place in a long preview', () => {
     await settled(page);
     await picturesShown(page);
     expect((await asked(page)).length).toBe(before);
-    await page.evaluate(([marked, offset]) => {
-      const preview = document.getElementById('preview');
-      const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === marked);
-      preview.scrollTop += heading.getBoundingClientRect().top - preview.getBoundingClientRect().top - offset;
-    }, [MARKED, OFFSET]);
+    await scrollHeadingTo(page, MARKED, OFFSET);
     await settled(page);
 
     const assertKept = async (what) => {

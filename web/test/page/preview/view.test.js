@@ -1,7 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../../samples/index.js';
 import { createMarkdownRenderer } from '../../../src/preview/markdown.js';
-import { calls, copyFromPreview, pageSuite, previewRendered, resolveNext, settled, typeInEditor } from '../harness.js';
+import {
+  calls, copyFromPreview, pageSuite, previewHeadingTop, previewRendered, resolveNext, scrollHeadingTo, settled, typeInEditor,
+} from '../harness.js';
 
 const record = (path, text) => ({ path, text, encoding: 'UTF-8' });
 
@@ -65,11 +67,6 @@ describe('preview of a large document', () => {
 
   // The reader halfway down, heading `name` 30 px below the view's top.
   const OFFSET = 30;
-  const headingTop = (page, name) => page.evaluate((wanted) => {
-    const preview = document.getElementById('preview');
-    const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
-    return heading ? heading.getBoundingClientRect().top - preview.getBoundingClientRect().top : null;
-  }, name);
   async function readAt(page, name, share) {
     await page.evaluate((at) => {
       const preview = document.getElementById('preview');
@@ -77,13 +74,9 @@ describe('preview of a large document', () => {
     }, share);
     await settled(page);
     await page.waitForFunction((wanted) => [...document.querySelectorAll('#preview h2')].some((h) => h.textContent === wanted), name);
-    await page.evaluate(([wanted, offset]) => {
-      const preview = document.getElementById('preview');
-      const heading = [...preview.querySelectorAll('h2')].find((h) => h.textContent === wanted);
-      preview.scrollTop += heading.getBoundingClientRect().top - preview.getBoundingClientRect().top - offset;
-    }, [name, OFFSET]);
+    await scrollHeadingTo(page, name, OFFSET);
     await settled(page);
-    expect(Math.abs((await headingTop(page, name)) - OFFSET)).toBeLessThanOrEqual(1);
+    expect(Math.abs((await previewHeadingTop(page, name)) - OFFSET)).toBeLessThanOrEqual(1);
   }
 
   test.each([
@@ -134,7 +127,7 @@ describe('preview of a large document', () => {
 
     await previewRendered(page);
     await settled(page);
-    expect(Math.abs((await headingTop(page, shownName)) - OFFSET), row).toBeLessThanOrEqual(2);
+    expect(Math.abs((await previewHeadingTop(page, shownName)) - OFFSET), row).toBeLessThanOrEqual(2);
     expect(await sameAsWhole(page, renderer.render(edited)), row).toBe(true);
   }, 300_000);
 
