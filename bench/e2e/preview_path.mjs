@@ -99,9 +99,11 @@ const INSTALL_MARKS = `
       });
     }
   }).observe(preview, { childList: true, attributes: true, attributeFilter: ['aria-busy'] });
+  // The last answer before the render starts brings the document; earlier
+  // ones answer other calls (the unsaved-text question, draft reports).
   window.addEventListener('quillmere-bridge-answer', () => {
     const m = window.previewMarks;
-    if (m && !m.answered) m.answered = now();
+    if (m && !m.renderStart) m.answered = now();
   }, true);`;
 
 async function measureOpen(app, file) {
