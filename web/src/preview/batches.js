@@ -3,7 +3,7 @@
 // One text's render in the order the page places it: a quick first screen
 // from a prefix, then the whole text's blocks in batches.
 //
-// The page renders the screen itself (`screenBlocks`) and shows it while the
+// The page renders the screen itself (`screenBlocksAt`) and shows it while the
 // whole text is parsed; `renderInBatches` then posts the rest:
 // post({ keep, total, place, blocks, lines, last }) — the whole render in
 //   batches; the first says how many screen blocks stand as they are
@@ -14,7 +14,7 @@
 //   gives the source line each block of a batch starts on.
 //
 // After an edit, the reader's place is shown first in the same way: the
-// page renders the blocks from the reader's line (`screenBlocksAt`), and
+// page renders the blocks from the reader's line, and
 // the whole render replaces them once it reaches that line.
 import { markdownRenderer, parseIntoBlocks } from './markdown.js';
 
@@ -26,20 +26,12 @@ export const SCREEN_PREFIX_CHARS = 16 * 1024;
 const FIRST_BATCH_CHARS = 16 * 1024;
 const BATCH_CHARS = 32 * 1024;
 
-// The top of a long text, rendered from a prefix, block by block. The
-// prefix's last block may be cut short, so it is never among them; a short
-// text has no screen of its own.
-export function screenBlocks(text, renderer = markdownRenderer) {
-  if (text.length <= SCREEN_PREFIX_CHARS) return [];
-  return screenBlocksAt(text, 0, renderer).blocks;
-}
-
-// A screen of a long text from `from`, the start of a line, on: its blocks,
-// the line each starts on, counted from `from`'s line, and the length of
-// text they were parsed from. As at the top,
-// a block the part may have cut is left out, unless the part runs to the
-// end of the text. Seen without the text above it, a block can render
-// otherwise than in the whole text (a reference defined elsewhere).
+// A screen of a long text from `from`, the start of a line (0 for its top),
+// on: its blocks, the line each starts on, counted from `from`'s line, and
+// the length of text they were parsed from. The part's last block may be
+// cut short, so it is left out, unless the part runs to the end of the
+// text. Seen without the rest of the text, a block can render otherwise
+// than in the whole text (a reference defined elsewhere).
 export function screenBlocksAt(text, from, renderer = markdownRenderer) {
   const end = from + SCREEN_PREFIX_CHARS;
   const part = parseIntoBlocks(renderer, text.slice(from, end));

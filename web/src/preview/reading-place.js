@@ -64,10 +64,11 @@ export function forgetReadingPlace() {
 }
 
 // A new render starts: hold the remembered place until the reader moves.
-// Gives the index of the block to keep in place, or null.
+// Gives the index of the block to keep in place, or null when nothing is
+// remembered or that block is the document's first.
 export function holdReadingPlace() {
   held = place !== null;
-  return held ? place.index : null;
+  return held && (place.index > 0 || !startsAtTop) ? place.index : null;
 }
 
 // Scrolls so the remembered block sits where it was. Called as a render

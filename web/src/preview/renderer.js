@@ -4,4 +4,4 @@
 // page's options, and the quick first screen of a long text. Loaded on its
 // own, after the page is on screen (loader.js).
 export { markdownRenderer } from './markdown.js';
-export { screenBlocks, screenBlocksAt, screenBlocksOfSnapshot } from './batches.js';
+export { screenBlocksAt, screenBlocksOfSnapshot } from './batches.js';

@@ -75,14 +75,6 @@ let blockLines = [];
 // each of the preview's blocks starts on (block i: the preview's i-th); or
 // null when not known (a render made at once).
 let displayed = null;
-// Whether the preview shows the reader's place alone, from the middle of the
-// document, ahead of the whole render.
-let partFromMiddle = false;
-
-function startsAtTop(atTop) {
-  partFromMiddle = !atTop;
-  previewStartsAtTop(atTop);
-}
 // The render token waiting for the renderer to load, or null.
 let waiting = null;
 // What the preview shows, or is on its way to show: the source and the
@@ -164,7 +156,7 @@ function renderDirect(text, token) {
     // Any text must show; if the renderer ever gives up, show it plain.
     dropGroupedRender();
     elements.preview.textContent = text;
-    startsAtTop(true);
+    previewStartsAtTop(true);
     blockHtml = [];
     blockLines = [];
     wholeHtml = null;
@@ -173,7 +165,7 @@ function renderDirect(text, token) {
   }
   dropGroupedRender();
   elements.preview.innerHTML = html;
-  startsAtTop(true);
+  previewStartsAtTop(true);
   blockHtml = [];
   blockLines = [];
   wholeHtml = html;
@@ -255,7 +247,7 @@ function placeOnScreen() {
 // The whole render has replaced what the preview showed before it.
 function showingWhole(place) {
   displayed = job.source ? { source: job.source, lines: blockLines } : null;
-  startsAtTop(true);
+  previewStartsAtTop(true);
   if (place) holdReadingPlaceAt(place);
   restoreReadingPlace();
 }
@@ -419,7 +411,7 @@ function renderWhenLoaded(textNow, token, origin) {
     else {
       dropGroupedRender();
       elements.preview.textContent = textNow();
-      startsAtTop(true);
+      previewStartsAtTop(true);
     }
   };
   loadRenderer().then(goOn, goOn);
@@ -497,8 +489,7 @@ export function renderPreview(text, token, origin = null) {
     renderDirect(textNow(), token);
     return;
   }
-  // Held at the document's top, the render starts from the top anyway.
-  const staged = heldIndex !== null && (heldIndex > 0 || partFromMiddle);
+  const staged = heldIndex !== null;
   job = {
     token, textNow, length, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
     screenNodes: [], shown: [], grouped: null, early: null, total: 0,
@@ -514,7 +505,7 @@ export function renderPreview(text, token, origin = null) {
     // while the worker parses the whole text.
     dropGroupedRender();
     elements.preview.replaceChildren();
-    startsAtTop(true);
+    previewStartsAtTop(true);
     let screenChars = 0;
     try {
       const screen = job.source
@@ -580,7 +571,7 @@ function showReadersPlace(previous, heldIndex, token) {
   dropGroupedRender();
   elements.preview.replaceChildren();
   placeHtml(elements.preview, screen.blocks.join(''), token);
-  startsAtTop(false);
+  previewStartsAtTop(false);
   job.placeScreen = screen.blocks.length;
   displayed = { source: job.source, lines: screen.lines.map((at) => at + placeLine) };
   holdReadingPlaceAt({ index: 0, offset: rememberedReadingPlace()?.offset ?? 0 });

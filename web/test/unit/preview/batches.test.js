@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { denseMarkdown } from '../../../samples/index.js';
 import { Text } from '@codemirror/state';
 import {
-  SCREEN_PREFIX_CHARS, renderInBatches, screenBlocks, screenBlocksAt, screenBlocksOfSnapshot,
+  SCREEN_PREFIX_CHARS, renderInBatches, screenBlocksAt, screenBlocksOfSnapshot,
 } from '../../../src/preview/batches.js';
 import { createMarkdownRenderer, parseIntoBlocks } from '../../../src/preview/markdown.js';
 
@@ -33,7 +33,7 @@ const documents = [
 ];
 
 function joinedBatches(text, screen) {
-  const shown = screen ? screenBlocks(text, renderer) : [];
+  const shown = screen ? screenBlocksAt(text, 0, renderer).blocks : [];
   const messages = [];
   renderInBatches({ text, shown }, (message) => messages.push(message), renderer);
   const kept = shown.slice(0, messages[0].keep);
