@@ -155,8 +155,12 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
     await waitFor('edit mode', () => app.session.execute("return document.querySelector('#preview').hidden;"),
       { limitMs: LIMIT_MS });
 
-    // The native save alone rewrites the same text to the same file, once
-    // beside each Save: the disk's pace drifts over a run.
+    // The native save alone rewrites the same text to a copy in the same
+    // folder, once beside each Save: the disk's pace drifts over a run.
+    // Not the window's file: the window would take that for another
+    // program's change and ask before its next Save.
+    const nativePath = path.join(folder, `native-${bytes}.md`);
+    writeFileSync(nativePath, text);
     const nativeSaves = [];
     const saves = [];
     const encodes = [];
@@ -170,7 +174,7 @@ await scenario('bridge-path benchmark', async ({ folder, startApp }) => {
       encodes.push((await measureEncode(app))[0]);
       calls.push(await measureSaveCall(app, docPath));
       texts.push((await measureEditorText(app))[0]);
-      nativeSaves.push(await nativeMs('save', docPath, 1));
+      nativeSaves.push(await nativeMs('save', nativePath, 1));
     }
     const nativeSave = median(nativeSaves);
     if (calls.some((ms) => typeof ms !== 'number')) throw new Error(`save_document failed: ${calls}`);

@@ -47,18 +47,23 @@ const textAreaKeys = [
   { key: 'Mod-y', run: redo, preventDefault: true },
 ];
 
-// Creates the editor. `label` is the placeholder of the empty editor and the
-// name assistive technology gives it. The root element carries `id`.
 // A snapshot's text as one flat string. Its toString() builds the text
 // piece by piece, line by line, and the pieces are joined again whenever
 // the text is read: for a long document about three times the cost of
 // joining its lines once.
-function textOf(snapshot) {
+function joinedText(snapshot) {
   return snapshot.toJSON().join('\n');
 }
 
+// Creates the editor. `label` is the placeholder of the empty editor and the
+// name assistive technology gives it. The root element carries `id`.
 export function createEditor({ id, label }) {
   let listener = () => {};
+  // The text given to load() and the document made of it, while nothing has
+  // changed it: its text needs no joining (75 ms at 10 MB), and a flat
+  // string is also copied faster than a joined one.
+  let loaded = null;
+  const textOf = (snapshot) => (loaded?.doc === snapshot ? loaded.text : joinedText(snapshot));
   // The document as last saved or opened, or null when the editor cannot
   // hold that text (line breaks it turned into LF).
   let saved = null;
@@ -76,6 +81,7 @@ export function createEditor({ id, label }) {
     EditorView.contentAttributes.of({ 'aria-label': label, 'aria-placeholder': label }),
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
+      loaded = null;
       showPlaceholder();
       listener(update.changes);
     }),
@@ -124,7 +130,9 @@ export function createEditor({ id, label }) {
         view.scrollDOM.scrollTop = scrolled;
       }
       showPlaceholder();
-      saved = unsaved || /\r/.test(text) ? null : view.state.doc;
+      const lineFeedsOnly = !/\r/.test(text);
+      loaded = lineFeedsOnly ? { doc: view.state.doc, text } : null;
+      saved = unsaved || !lineFeedsOnly ? null : view.state.doc;
     },
 
     // The text no longer matches any file (its file was removed).

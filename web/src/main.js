@@ -1,7 +1,8 @@
 // Start-up: state comes with its module; then the element tree, the
 // handlers and the first view of the empty document, then the file the
 // program was started with, if any. The preview's renderer follows once the
-// page is on screen, and then the worker that renders long texts.
+// page is on screen, then the worker that renders long texts, and the renderer
+// warms up a step at a time.
 import './styles.css';
 import './preview/code-colours.css';
 import { lookUpElements } from './state.js';
@@ -9,11 +10,14 @@ import { writePageElements } from './page-elements.js';
 import { attachHandlers, openLaunchDocument, refreshView } from './actions.js';
 import { attachLinkHandler } from './links.js';
 import { loadRendererAfterFirstPaint } from './preview/loader.js';
-import { prepareRenderWorker } from './preview/view.js';
+import { prepareRenderWorker, warmUpPreview } from './preview/view.js';
 
 lookUpElements(writePageElements(document.getElementById('app')));
 attachHandlers();
 attachLinkHandler();
 refreshView();
 openLaunchDocument();
-loadRendererAfterFirstPaint(prepareRenderWorker);
+loadRendererAfterFirstPaint(() => {
+  prepareRenderWorker();
+  warmUpPreview();
+});

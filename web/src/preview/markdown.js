@@ -58,3 +58,24 @@ export function parseIntoBlocks(renderer, text) {
 }
 
 export const markdownRenderer = createMarkdownRenderer();
+
+// A little of everything the renderer meets: rendered ahead, the first real
+// render runs compiled code, not cold code.
+const WARM_UP_TEXT = [
+  '# Notes', '', 'Some *emphasis*, **strong**, `code`, a [link](https://example.com) and www.example.com.', '',
+  '- one', '- two', '  1. nested', '', '> quoted', '', '| a | b |', '|---|--:|', '| 1 | 2 |', '',
+  '```js', 'const x = { a: 1, b: [2, 3] }; // note', 'function f(y) { return y * 2; }', '```', '',
+  '```python', 'def f(y):', '    return [i for i in range(y)]', '```', '',
+  '```json', '{ "a": [1, 2, "three"], "b": null }', '```', '', '![picture](images/a.png) "quoted" -- text...', '',
+].join('\n');
+
+// The warm-up as steps of about 10 ms each: the sample, then one language
+// each. highlight.js compiles a language's grammar at its first use, about
+// 10 ms a language (380 ms for its 36 common ones); a first screen of code
+// in six languages paid 60–90 ms of it before it could show.
+export function warmUpSteps(renderer = markdownRenderer) {
+  return [
+    () => renderer.render(WARM_UP_TEXT),
+    ...hljs.listLanguages().map((language) => () => highlightCode('x = f("y", 1); // z', language)),
+  ];
+}

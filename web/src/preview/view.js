@@ -216,6 +216,21 @@ export function prepareRenderWorker() {
   }
 }
 
+const WARM_UP_PAUSE_MS = 50;
+
+// Warms the page's own renderer, which renders first screens, a step per
+// task while no render runs: the first screen of a document then does not
+// wait for highlight.js to compile its languages.
+export function warmUpPreview() {
+  const steps = loadedRenderer()?.warmUpSteps() ?? [];
+  const next = () => {
+    if (steps.length === 0) return;
+    if (!job) steps.shift()();
+    setTimeout(next, WARM_UP_PAUSE_MS);
+  };
+  setTimeout(next, WARM_UP_PAUSE_MS);
+}
+
 // The worker could not be had or gave up: render here, all at once.
 function fail() {
   const { textNow, token } = job;
