@@ -6,8 +6,8 @@
 //   100 KB, 1 MB and 10 MB of Markdown, and 100 KB and 10 MB (as GBK) of
 //   Chinese prose in long paragraphs,
 // and of an empty editor, which gives the floor of the machine at the time;
-// then 1 MB and 10 MB of Markdown and the 10 MB prose again, typed into after
-// their preview was complete.
+// then 100 KB, 150 KB, 1 MB and 10 MB of Markdown and the 10 MB prose again,
+// typed into after their preview was complete.
 // The text is put in the editor through its `value`, as a script would, so
 // the figure is the editor's alone, and in the last rows what a rendered
 // preview adds to it. QUILLMERE_BENCH_ONLY: a comma-separated list of parts
@@ -61,6 +61,10 @@ const DOCUMENTS = [
   // tells a cost of the size from one of the long wrapped paragraphs.
   ['100 KB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 100 * 1024],
   ['10 MB Chinese TXT', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024],
+  // Previews up to 2,000 blocks stay laid out while the editor shows; 150
+  // KB of these notes is about 1,850 blocks, near the largest of them.
+  ['150 KB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 150 * 1024, true],
+  ['100 KB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 100 * 1024, true],
   ['1 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 1024 * 1024, true],
   ['10 MB Markdown, read', MARKDOWN_UNIT, Buffer.byteLength(MARKDOWN_UNIT), 10 * 1024 * 1024, true],
   ['10 MB TXT, read', PROSE_UNIT, 2 * (PROSE_UNIT.length - 2) + 2, 10 * 1024 * 1024, true],

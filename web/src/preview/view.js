@@ -90,7 +90,9 @@ function setBusy(busy) {
 // document. Hidden, they would still cost WebKit time on every caret move
 // and every edit in the editor, though nothing of them is drawn: 8–14 ms
 // more a key at 1 MB, 165–190 ms at 10 MB. A shorter preview stays in
-// place, hidden with its last content.
+// place, hidden with its last content and still laid out (styles.css), so
+// coming back lays out nothing: 54 ms from the click to the frame at 100 KB
+// instead of 138, for about 5 ms more a key in the editor.
 const SET_ASIDE_ABOVE_BLOCKS = 2000;
 let setAside = null;
 

@@ -90,6 +90,28 @@ describe('editing', () => {
     expect(shown === createMarkdownRenderer().render(editor), row).toBe(true);
   });
 
+  // A short preview stays laid out while hidden, so coming back lays out
+  // nothing; it must still leave the workspace to the editor.
+  test('the hidden preview takes no room, shows nothing and takes no click', async () => {
+    const page = await start();
+    await setEditorText(page, '# Doc\n\n' + 'A paragraph.\n\n'.repeat(200));
+    await page.click('#toggle');
+    await page.waitForFunction(() => document.querySelectorAll('#preview p').length === 200);
+    await page.click('#toggle');
+    const facts = await page.evaluate(() => {
+      const box = (selector) => JSON.stringify(document.querySelector(selector).getBoundingClientRect());
+      const editor = document.getElementById('editor').getBoundingClientRect();
+      const hit = document.elementFromPoint(editor.left + editor.width / 2, editor.top + editor.height / 2);
+      return {
+        editorFillsWorkspace: box('#editor') === box('.workspace'),
+        hitInEditor: document.getElementById('editor').contains(hit),
+        previewVisible: document.getElementById('preview').checkVisibility({ visibilityProperty: true }),
+        pageScrolls: document.documentElement.scrollHeight > window.innerHeight,
+      };
+    });
+    expect(facts).toEqual({ editorFillsWorkspace: true, hitInEditor: true, previewVisible: false, pageScrolls: false });
+  });
+
   test('every HTML tag shows as text in the preview', async () => {
     const page = await start();
     await setEditorText(page, '<script>window.ran = 1</script>\n\n<img src=x onerror="window.ran = 2"> <b>bold</b>');
