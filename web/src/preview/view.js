@@ -91,8 +91,10 @@ function setBusy(busy) {
 // and every edit in the editor, though nothing of them is drawn: 8–14 ms
 // more a key at 1 MB, 165–190 ms at 10 MB. A shorter preview stays in
 // place, hidden with its last content and still laid out (styles.css), so
-// coming back lays out nothing: 54 ms from the click to the frame at 100 KB
-// instead of 138, for about 5 ms more a key in the editor.
+// coming back lays out nothing: 51–54 ms from the click to the frame at 100
+// KB instead of 138, for about 5 ms more a key in the editor. The preview
+// stands out of the flow in both modes: moving it out only when hidden laid
+// it out again, and going to the editor took up to 120 ms.
 const SET_ASIDE_ABOVE_BLOCKS = 2000;
 let setAside = null;
 

@@ -23,7 +23,7 @@ describe('document and element tree', () => {
     expect(rules.sheets).toBe(1);
     expect(rules.rules.map((rule) => rule.selector)).toEqual([
       ':root', '*', 'body', '.toolbar', '.toolbar strong', '#file-label', 'button', 'button:hover',
-      '.workspace', '#editor, #preview', '#preview', '#preview h1, #preview h2', '#preview pre',
+      '.workspace', '#editor, #preview', '#preview', '#preview[hidden]', '#preview h1, #preview h2', '#preview pre',
       '#preview img', '#preview img.image-load-failed', '#preview blockquote',
       '#preview table', '#preview th, #preview td', 'footer',
     ]);
@@ -36,18 +36,20 @@ describe('document and element tree', () => {
       [5, ['flex: 1 1 0%', 'text-overflow: ellipsis', 'white-space: nowrap', 'font-size: 13px']],
       [6, ['border-radius: 4px', 'padding: 6px 12px', 'cursor: pointer']],
       [7, ['border-color: rgb(20, 86, 160)', 'color: rgb(20, 86, 160)']],
-      [8, ['height: calc(-82px + 100vh)']], // the engine's serialisation of calc(100vh - 82px)
+      [8, ['position: relative', 'height: calc(-82px + 100vh)']], // the engine's serialisation of calc(100vh - 82px)
       [9, ['padding: 32px 12%', 'overflow: auto', 'font: 16px / 1.75 Consolas, "Microsoft YaHei", monospace', 'resize: none']],
-      [10, ['font-family: "Segoe UI", "Microsoft YaHei", sans-serif', 'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere',
-        'contain: content']],
-      [11, ['padding-bottom: 0.3em']],
-      [12, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
-      [13, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
-      [14, ['min-height: 32px', 'border: 1px dashed rgb(201, 208, 216)']],
-      [15, ['border-left: 3px solid rgb(20, 86, 160)', 'padding-left: 14px']],
-      [16, ['display: block', 'max-width: 100%', 'width: max-content', 'overflow-x: auto', 'border-collapse: collapse']],
-      [17, ['border: 1px solid rgb(208, 215, 222)', 'padding: 6px 13px', 'overflow-wrap: normal']],
-      [18, ['height: 34px', 'justify-content: space-between', 'font-size: 12px', 'border-top: 1px solid rgb(228, 231, 235)']],
+      [10, ['position: absolute', 'top: 0px', 'left: 0px', 'right: 0px', 'font-family: "Segoe UI", "Microsoft YaHei", sans-serif',
+        'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere', 'contain: content']],
+      // Hidden while the editor shows, yet laid out: coming back lays out nothing.
+      [11, ['display: block', 'visibility: hidden']],
+      [12, ['padding-bottom: 0.3em']],
+      [13, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
+      [14, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
+      [15, ['min-height: 32px', 'border: 1px dashed rgb(201, 208, 216)']],
+      [16, ['border-left: 3px solid rgb(20, 86, 160)', 'padding-left: 14px']],
+      [17, ['display: block', 'max-width: 100%', 'width: max-content', 'overflow-x: auto', 'border-collapse: collapse']],
+      [18, ['border: 1px solid rgb(208, 215, 222)', 'padding: 6px 13px', 'overflow-wrap: normal']],
+      [19, ['height: 34px', 'justify-content: space-between', 'font-size: 12px', 'border-top: 1px solid rgb(228, 231, 235)']],
     ];
     for (const [index, wanted] of declarations) {
       for (const declaration of wanted) expect(rules.rules[index].style, `rule ${index}`).toContain(declaration);
