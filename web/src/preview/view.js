@@ -90,17 +90,20 @@ function setBusy(busy) {
 // document. Hidden, they would still cost WebKit time on every caret move
 // and every edit in the editor, though nothing of them is drawn: 8–14 ms
 // more a key at 1 MB, 165–190 ms at 10 MB. A shorter preview stays in
-// place, hidden with its last content and still laid out (styles.css), so
-// coming back lays out nothing: 51–54 ms from the click to the frame at 100
-// KB instead of 138, for about 5 ms more a key in the editor. The preview
-// stands out of the flow in both modes: moving it out only when hidden laid
-// it out again, and going to the editor took up to 120 ms.
+// place with its last content, still laid out and drawn behind the
+// workspace (styles.css), so neither way lays out or restyles its blocks:
+// at 100 KB read -> edit takes 34–36 ms from the click to the frame and
+// edit -> read 17–18 ms, where display: none took 63–68 and 131–198 ms and
+// visibility: hidden, which restyles every block, 73–119 and 51–86 ms.
+// Assistive technology is told it is hidden; focus that Tab would give it
+// goes on past it (passFocusOn).
 const SET_ASIDE_ABOVE_BLOCKS = 2000;
 let setAside = null;
 
 export function hidePreview() {
   const preview = elements.preview;
   preview.hidden = true;
+  preview.setAttribute('aria-hidden', 'true');
   if (setAside || (!groupedRenderShown() && preview.childElementCount <= SET_ASIDE_ABOVE_BLOCKS)) return;
   // One node at a time: a range's extractContents takes time that grows
   // with the square of the number of blocks in WebKit.
@@ -112,6 +115,7 @@ export function showPreview() {
   if (setAside) elements.preview.append(setAside);
   setAside = null;
   elements.preview.hidden = false;
+  elements.preview.removeAttribute('aria-hidden');
 }
 
 // Another document: what the preview held for the last one is of no use.
@@ -634,7 +638,18 @@ function scrollByKey(event) {
 
 // The reader's scrolling and the window's size decide which groups hold
 // their markup.
+// Focus that lands in the hidden preview goes where it would go without it:
+// Tab in the editor on to the page's first control; from anywhere else, to
+// the editor.
+function passFocusOn(event) {
+  if (!elements.preview.hidden) return;
+  const fromEditor = elements.editor.root.contains(event.relatedTarget);
+  if (fromEditor) document.querySelector('button')?.focus();
+  else elements.editor.focus();
+}
+
 export function attachPreviewHandlers() {
+  elements.preview.addEventListener('focusin', passFocusOn);
   elements.preview.addEventListener('scroll', () => updateWindow(), { passive: true });
   window.addEventListener('resize', () => updateWindow());
   window.addEventListener('keydown', scrollByKey);

@@ -90,26 +90,45 @@ describe('editing', () => {
     expect(shown === createMarkdownRenderer().render(editor), row).toBe(true);
   });
 
-  // A short preview stays laid out while hidden, so coming back lays out
-  // nothing; it must still leave the workspace to the editor.
-  test('the hidden preview takes no room, shows nothing and takes no click', async () => {
+  // A short preview stays laid out while hidden, drawn behind the
+  // workspace, so coming back lays out nothing; it must still leave the
+  // workspace, the eye, assistive technology and the keyboard to the editor.
+  test('the hidden preview takes no room, shows nothing and takes no click or focus', async () => {
     const page = await start();
-    await setEditorText(page, '# Doc\n\n' + 'A paragraph.\n\n'.repeat(200));
+    await setEditorText(page, '# Doc\n\n[a link](https://example.com/a)\n\n' + 'A paragraph.\n\n'.repeat(200));
     await page.click('#toggle');
-    await page.waitForFunction(() => document.querySelectorAll('#preview p').length === 200);
+    await page.waitForFunction(() => document.querySelectorAll('#preview p').length === 201);
     await page.click('#toggle');
     const facts = await page.evaluate(() => {
       const box = (selector) => JSON.stringify(document.querySelector(selector).getBoundingClientRect());
+      const preview = document.getElementById('preview');
+      const workspace = document.querySelector('.workspace');
       const editor = document.getElementById('editor').getBoundingClientRect();
-      const hit = document.elementFromPoint(editor.left + editor.width / 2, editor.top + editor.height / 2);
+      const x = editor.left + editor.width / 2;
+      const y = editor.top + editor.height / 2;
+      // Top first: whatever of the preview lies here lies under the
+      // workspace's own opaque background.
+      const stack = document.elementsFromPoint(x, y);
+      const firstOfPreview = stack.findIndex((element) => preview.contains(element));
       return {
         editorFillsWorkspace: box('#editor') === box('.workspace'),
-        hitInEditor: document.getElementById('editor').contains(hit),
-        previewVisible: document.getElementById('preview').checkVisibility({ visibilityProperty: true }),
+        hitInEditor: document.getElementById('editor').contains(stack[0]),
+        previewUnderWorkspace: firstOfPreview === -1 || firstOfPreview > stack.indexOf(workspace),
+        workspaceOpaque: getComputedStyle(workspace).backgroundColor === 'rgb(255, 255, 255)',
+        hiddenFromAssistiveTechnology: preview.getAttribute('aria-hidden') === 'true',
         pageScrolls: document.documentElement.scrollHeight > window.innerHeight,
       };
     });
-    expect(facts).toEqual({ editorFillsWorkspace: true, hitInEditor: true, previewVisible: false, pageScrolls: false });
+    expect(facts).toEqual({
+      editorFillsWorkspace: true, hitInEditor: true, previewUnderWorkspace: true, workspaceOpaque: true,
+      hiddenFromAssistiveTechnology: true, pageScrolls: false,
+    });
+    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.closest('[id]')?.id);
+    await page.click('#editor');
+    await page.keyboard.press('Tab');
+    expect(await focused(), 'Tab from the editor').toBe('new');
+    await page.click('#toggle');
+    expect(await page.evaluate(() => document.getElementById('preview').hasAttribute('aria-hidden'))).toBe(false);
   });
 
   test('every HTML tag shows as text in the preview', async () => {

@@ -40,8 +40,9 @@ describe('document and element tree', () => {
       [9, ['padding: 32px 12%', 'overflow: auto', 'font: 16px / 1.75 Consolas, "Microsoft YaHei", monospace', 'resize: none']],
       [10, ['position: absolute', 'top: 0px', 'left: 0px', 'right: 0px', 'font-family: "Segoe UI", "Microsoft YaHei", sans-serif',
         'max-width: 980px', 'margin: 0px auto', 'overflow-wrap: anywhere', 'contain: content']],
-      // Hidden while the editor shows, yet laid out: coming back lays out nothing.
-      [11, ['display: block', 'visibility: hidden']],
+      // Hidden while the editor shows, yet laid out, behind the workspace:
+      // neither way lays out or restyles its blocks.
+      [11, ['display: block', 'z-index: -1']],
       [12, ['padding-bottom: 0.3em']],
       [13, ['padding: 14px', 'background: rgb(241, 243, 245)', 'border-radius: 6px']],
       [14, ['max-width: 100%', 'height: auto', 'display: block', 'margin: 12px 0px']],
