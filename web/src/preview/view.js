@@ -92,11 +92,11 @@ function setBusy(busy) {
 // more a key at 1 MB, 165–190 ms at 10 MB. A shorter preview stays in
 // place with its last content, still laid out and drawn behind the
 // workspace (styles.css), so neither way lays out or restyles its blocks:
-// at 100 KB read -> edit takes 34–36 ms from the click to the frame and
-// edit -> read 17–18 ms, where display: none took 63–68 and 131–198 ms and
+// at 100 KB read -> edit takes 33–53 ms from the click to the frame and
+// edit -> read 17–25 ms, where display: none took 63–68 and 131–198 ms and
 // visibility: hidden, which restyles every block, 73–119 and 51–86 ms.
-// Assistive technology is told it is hidden; focus that Tab would give it
-// goes on past it (passFocusOn).
+// Assistive technology is told it is hidden; focus and selection stay off
+// it (passFocusOn, keepSelectionOffHiddenPreview).
 const SET_ASIDE_ABOVE_BLOCKS = 2000;
 let setAside = null;
 
@@ -636,8 +636,6 @@ function scrollByKey(event) {
   updateWindow();
 }
 
-// The reader's scrolling and the window's size decide which groups hold
-// their markup.
 // Focus that lands in the hidden preview goes where it would go without it:
 // Tab in the editor on to the page's first control; from anywhere else, to
 // the editor.
@@ -648,8 +646,27 @@ function passFocusOn(event) {
   else elements.editor.focus();
 }
 
+// Select All outside the editor would reach the hidden preview's text too:
+// the selection stops before it. (user-select on the hidden preview would
+// restyle every block, as visibility did.)
+function keepSelectionOffHiddenPreview() {
+  const preview = elements.preview;
+  const selection = document.getSelection();
+  if (!preview.hidden || !selection || selection.rangeCount === 0) return;
+  const range = selection.getRangeAt(0);
+  if (!range.intersectsNode(preview)) return;
+  const kept = range.cloneRange();
+  if (preview.contains(range.startContainer)) kept.setStartAfter(preview);
+  else kept.setEndBefore(preview);
+  selection.removeAllRanges();
+  selection.addRange(kept);
+}
+
+// The reader's scrolling and the window's size decide which groups hold
+// their markup.
 export function attachPreviewHandlers() {
   elements.preview.addEventListener('focusin', passFocusOn);
+  document.addEventListener('selectionchange', keepSelectionOffHiddenPreview);
   elements.preview.addEventListener('scroll', () => updateWindow(), { passive: true });
   window.addEventListener('resize', () => updateWindow());
   window.addEventListener('keydown', scrollByKey);

@@ -93,7 +93,7 @@ describe('editing', () => {
   // A short preview stays laid out while hidden, drawn behind the
   // workspace, so coming back lays out nothing; it must still leave the
   // workspace, the eye, assistive technology and the keyboard to the editor.
-  test('the hidden preview takes no room, shows nothing and takes no click or focus', async () => {
+  test('the hidden preview takes no room, shows nothing and takes no click, focus or selection', async () => {
     const page = await start();
     await setEditorText(page, '# Doc\n\n[a link](https://example.com/a)\n\n' + 'A paragraph.\n\n'.repeat(200));
     await page.click('#toggle');
@@ -127,6 +127,13 @@ describe('editing', () => {
     await page.click('#editor');
     await page.keyboard.press('Tab');
     expect(await focused(), 'Tab from the editor').toBe('new');
+    // The preview keeps the last render; Select All from the toolbar takes
+    // the editor's new text and none of it.
+    await setEditorText(page, 'Other words.');
+    await page.focus('#new');
+    await page.keyboard.press('Control+a');
+    await page.waitForFunction(() => !window.getSelection().toString().includes('A paragraph.'));
+    expect(await page.evaluate(() => window.getSelection().toString())).toContain('Other words.');
     await page.click('#toggle');
     expect(await page.evaluate(() => document.getElementById('preview').hasAttribute('aria-hidden'))).toBe(false);
   });
