@@ -2,22 +2,24 @@
 // notes of 100 KB, 1 MB and 10 MB, technical documents of 1 MB and 10 MB
 // (wide tables, long code in several languages) and a 10 MB GBK novel in a
 // .txt file:
-//   first    – Return in the Open dialog → the first frame with preview blocks
-//   complete – Return → the frame after the render's last block
-//   longest  – the longest gap between frames from the first frame to the
-//              end of the render: how long the page kept input waiting
+//   first    – Return in the Open dialog → the first painted frame with
+//              preview blocks (an animation frame, then a task)
+//   complete – Return → the painted frame after the render's last block
+//   longest  – the longest gap between frames from the first painted frame
+//              to the end of the render: how long the page kept input waiting
 //   over 50  – of the frames in that span, how many came over 50 ms apart
 //   render   – render start → complete, beside the markdown-it floor: the
 //              whole text rendered at once by markdown-it with the page's
 //              options, put into an element in the preview's place and laid
-//              out, up to the next frame, in the same run
+//              out, up to the next painted frame, in the same run
 // and where the time before the render went (Return → answer in the page,
 // answer → render start, which holds putting the text into the editor);
 // then, with the reader halfway down, the mode toggle (a click to the next
 // frame): read → edit, edit → read without an edit, and edit → read after
 // one typed key (to the next frame, to the first screen of the new render,
 // and to its end); and memory in read mode (PSS over all the window's
-// processes) beside the same window empty.
+// processes) beside the same window empty, at the render's end and once
+// settled.
 // Prints a table; the goals are in its last line. It checks nothing.
 
 import { writeFileSync } from 'node:fs';
@@ -72,9 +74,12 @@ const INSTALL_MARKS = `
     };
     requestAnimationFrame(tick);
   };
+  // A frame is painted once its animation frame's callbacks and the
+  // rendering update after them have run: the next task comes after both.
+  const painted = (then) => requestAnimationFrame(() => setTimeout(then, 0));
   const complete = (m) => {
     m.completeDom = now();
-    requestAnimationFrame(() => { m.completeFrame = now(); });
+    painted(() => { m.completeFrame = now(); });
   };
   new MutationObserver((records) => {
     const m = window.previewMarks;
@@ -92,7 +97,7 @@ const INSTALL_MARKS = `
     if (!m.firstDom && added) {
       m.firstDom = now();
       m.renderStart ??= m.firstDom;
-      requestAnimationFrame(() => {
+      painted(() => {
         m.firstFrame = now();
         if (!preview.hasAttribute('aria-busy') && !m.completeDom) complete(m);
         onFrames();
@@ -150,13 +155,13 @@ function measureFloor(app, layout = true) {
     element.id = 'preview';
     workspace.appendChild(element);
     void element.scrollHeight;
-    requestAnimationFrame(() => {
+    requestAnimationFrame(() => setTimeout(() => {
       const end = performance.now();
       element.remove();
       preview.id = 'preview';
       preview.hidden = false;
       done({ markdown: rendered - start, whole: end - start });
-    });`);
+    }, 0));`);
 }
 
 // Putting the same text into the editor again: its share of the Open. In
@@ -224,6 +229,19 @@ async function measureToggles(app) {
   };
 }
 
+// Memory once what the render left behind (the worker's heap, freed pages
+// not yet handed back) has gone: read each second until it stops falling.
+async function settledPssMib(app) {
+  let last = windowPssMib(app);
+  for (let i = 0; i < 10; i += 1) {
+    await new Promise((done) => setTimeout(done, 1000));
+    const now = windowPssMib(app);
+    if (last - now < 8) return now;
+    last = now;
+  }
+  return last;
+}
+
 const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
 
 await scenario('preview benchmark', async ({ folder, startApp }) => {
@@ -254,6 +272,7 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       // Later runs in the same window also hold what the floor's whole
       // render left for the collector.
       open.readMib = i === 0 ? windowPssMib(app) : runs[0].readMib;
+      open.settledMib = i === 0 ? await settledPssMib(app) : runs[0].settledMib;
       Object.assign(open, await measureToggles(app));
       await waitFor('the preview complete again', () => app.session.execute(
         "return !document.querySelector('#preview').hasAttribute('aria-busy');"), { limitMs: LIMIT_MS, everyMs: 200 });
@@ -294,11 +313,11 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       `${fmt(r.floorMarkdown)} ${fmt(r.floor)}`);
   }
   console.log('\nMode toggle, reader halfway down (ms, click → frame; the worst of 2) and memory in read mode (PSS MiB)');
-  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode  empty  more');
+  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: at end  settled  empty  more');
   for (const r of rows) {
     console.log(`${r.label.padEnd(16)} ${fmt(r.toEdit)}  ${fmt(r.toRead)}  | ${fmt(r.editedFrame)}     ${fmt(r.editedScreen)}  ` +
-      `${fmt(r.editedComplete)} | ${fmt(r.readMib)} ${fmt(r.emptyMib)} ${fmt(r.readMib - r.emptyMib)}`);
+      `${fmt(r.editedComplete)} | ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} ${fmt(r.settledMib - r.emptyMib)}`);
   }
   console.log('\nGoals: first ≤ 1000 ms at 1 MB and ≤ 1500 ms at 10 MB; longest ≤ 50 ms; render ≤ 1.10 × floor;');
-  console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode ≤ empty + 1024 MiB.');
+  console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode (settled) ≤ empty + 1024 MiB.');
 }, { limitMs: 3_600_000 });

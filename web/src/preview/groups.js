@@ -11,11 +11,16 @@
 // layout in memory (gigabytes at 10 MB of notes). A preview that holds a few
 // screens costs a frame the same at any size.
 //
-// Each group is placed once while the render goes on, so its height is
-// measured, not guessed; one that is then far from the reader empties at
-// once. A group not yet placed stands at a height estimated from its
-// markup's length. Whatever changes above the reader's place, the block at
+// A group not yet placed stands at a height estimated from its markup's
+// length, learnt from the groups placed so far; once placed, it keeps the
+// height it took. Whatever changes above the reader's place, the block at
 // the top of the view is kept where it was, so nothing on screen jumps.
+//
+// Groups are placed only as the reader comes near, not all once in the
+// background to measure them: that laid out the whole document while it
+// came in, with frames of up to 75–145 ms at 10 MB (collection, and
+// emptying groups), for a scroll bar a little truer than the estimate
+// gives. The editor estimates its lines' heights in the same way.
 import { loadPreviewImages } from '../images.js';
 import { elements } from '../state.js';
 
@@ -37,7 +42,9 @@ const PLACE_VIEWS = 1;
 const KEEP_VIEWS = 3;
 
 // Height per character of markup, learnt from the groups placed so far, for
-// the groups not yet placed.
+// the groups not yet placed. Their heights follow it once it has moved by
+// more than ESTIMATE_SLACK.
+const ESTIMATE_SLACK = 0.1;
 let measuredHeight = 0;
 let measuredChars = 0;
 const pixelsPerChar = () => (measuredChars > 0 ? measuredHeight / measuredChars : 0.1);
@@ -48,13 +55,13 @@ let live = null;
 // A grouped render of the render that took `token`; it fills with
 // addBlocks and shows once goLive puts it into the preview.
 export function createGroupedRender(token) {
-  return { token, groups: [], open: null, blocks: 0, done: false, placed: new Set(), unplacedFrom: 0 };
+  return { token, groups: [], open: null, blocks: 0, done: false, placed: new Set(), estimate: pixelsPerChar() };
 }
 
 function newGroup(render) {
   const group = {
     index: render.groups.length, first: render.blocks, parts: [], ends: null, chars: 0, html: null,
-    element: null, placed: false, everPlaced: false, counted: false, pictured: false,
+    element: null, placed: false, learnt: null, pictured: false,
   };
   render.open = group;
   return group;
@@ -71,7 +78,7 @@ function closeGroup(render) {
   group.ends = group.parts.map((html) => (end += html.length));
   group.parts = null;
   const element = document.createElement('div');
-  element.style.height = group.chars * pixelsPerChar() + 'px';
+  element.style.height = group.chars * render.estimate + 'px';
   group.element = element;
   render.groups.push(group);
   if (render === live) elements.preview.append(element);
@@ -107,7 +114,6 @@ export function adoptPlacedBlocks(render, nodes, htmls) {
   group.element.style.height = '';
   group.element.append(...nodes);
   group.placed = true;
-  group.everPlaced = true;
   group.pictured = true;
   render.placed.add(group);
 }
@@ -148,12 +154,6 @@ export function groupedRenderShown() {
   return live;
 }
 
-// Whether every group of a finished render has been placed once, so every
-// height is measured.
-export function allMeasured(render) {
-  return render.done && render.unplacedFrom >= render.groups.length;
-}
-
 function place(render, group, withPictures) {
   if (!group.placed) {
     const element = group.element;
@@ -161,7 +161,6 @@ function place(render, group, withPictures) {
     element.innerHTML = group.html;
     group.pictured = false;
     group.placed = true;
-    group.everPlaced = true;
     render.placed.add(group);
   }
   if (withPictures && !group.pictured) {
@@ -169,6 +168,24 @@ function place(render, group, withPictures) {
     // answers its render already has.
     group.pictured = true;
     loadPreviewImages(render.token, [group.element]);
+  }
+}
+
+// A placed group's height, as it stands now (pictures come in later), is
+// what the estimate learns from.
+function learnHeight(group, height) {
+  if (group.learnt === null) measuredChars += group.chars;
+  measuredHeight += height - (group.learnt ?? 0);
+  group.learnt = height;
+}
+
+// The groups never placed take the estimate anew once it has moved.
+function estimateAnew(render) {
+  const estimate = pixelsPerChar();
+  if (Math.abs(estimate - render.estimate) <= render.estimate * ESTIMATE_SLACK) return;
+  render.estimate = estimate;
+  for (const group of render.groups) {
+    if (group.learnt === null && !group.placed) group.element.style.height = group.chars * estimate + 'px';
   }
 }
 
@@ -186,11 +203,7 @@ function empty(render, group) {
     : preview.getBoundingClientRect().top + preview.scrollHeight - preview.scrollTop);
   const before = edge();
   const height = element.getBoundingClientRect().height;
-  if (!group.counted) {
-    group.counted = true;
-    measuredChars += group.chars;
-    measuredHeight += height;
-  }
+  learnHeight(group, height);
   element.replaceChildren();
   element.style.height = height + 'px';
   const moved = edge() - before;
@@ -289,39 +302,10 @@ export function updateWindow(render = live) {
   const keepTo = groupAt(render, box.top + preview.clientHeight * (1 + KEEP_VIEWS));
   for (const group of [...render.placed]) {
     if (group.index < keepFrom || group.index > keepTo) empty(render, group);
+    else learnHeight(group, group.element.getBoundingClientRect().height);
   }
+  estimateAnew(render);
   keepAnchor(anchor);
-}
-
-// How long the last group measured took, as a guess for the next; at first,
-// about what a group of technical text took on our machines.
-let lastGroupMs = 8;
-
-// Places, to measure them, groups not yet placed, in order, while the next
-// one is likely done before `until` (a time on the page's clock), at least
-// one; each that is far from the view empties again at once, so it costs
-// its layout and no paint. Gives the markup placed.
-export function measureSome(render, until) {
-  if (!showing(render)) return 0;
-  const anchor = viewAnchor(render);
-  const preview = elements.preview;
-  const box = preview.getBoundingClientRect();
-  const keepFrom = groupAt(render, box.top - preview.clientHeight * KEEP_VIEWS);
-  const keepTo = groupAt(render, box.top + preview.clientHeight * (1 + KEEP_VIEWS));
-  let size = 0;
-  while (render.unplacedFrom < render.groups.length && (size === 0 || performance.now() + lastGroupMs < until)) {
-    const group = render.groups[render.unplacedFrom];
-    render.unplacedFrom += 1;
-    if (group.everPlaced) continue;
-    const started = performance.now();
-    place(render, group, false);
-    if (group.index < keepFrom || group.index > keepTo) empty(render, group);
-    lastGroupMs = performance.now() - started;
-    size += group.chars;
-  }
-  keepAnchor(anchor);
-  updateWindow(render);
-  return size;
 }
 
 // The block element of index `index` in the shown grouped render, its

@@ -16,9 +16,8 @@
 // out of sight, replaces it once it reaches that line (edited-place.js).
 import { loadPreviewImages } from '../images.js';
 import {
-  GROUPED_ABOVE_BLOCKS, addBlocks, adoptPlacedBlocks, allMeasured, createGroupedRender, dropGroupedRender,
-  finishBlocks, goLive, groupedBlockElement, groupedPlacedBlock, groupedRenderShown, groupedSelectionHtml,
-  keepFirstBlocks, measureSome, updateWindow,
+  GROUPED_ABOVE_BLOCKS, addBlocks, adoptPlacedBlocks, createGroupedRender, dropGroupedRender, finishBlocks, goLive,
+  groupedBlockElement, groupedPlacedBlock, groupedRenderShown, groupedSelectionHtml, keepFirstBlocks, updateWindow,
 } from './groups.js';
 import { lineInEditedText } from './edited-place.js';
 import { loadRenderer, loadedRenderer } from './loader.js';
@@ -45,9 +44,6 @@ const FRAME_TARGET_MS = 40;
 const PLACE_FIRST_CHARS = 16 * 1024;
 const PLACE_LEAST_CHARS = 2 * 1024;
 const PLACE_GROWTH = 1.5;
-// A grouped render places groups until this much of a frame is spent,
-// leaving the rest of FRAME_TARGET_MS to painting and to input.
-const GROUP_FRAME_MS = 24;
 // Placed blocks leave the queue in bunches of at least this many, not one
 // by one.
 const QUEUE_DROP_AT = 4096;
@@ -204,14 +200,17 @@ function startWorker() {
 // A worker's heap keeps what a long parse made long after the parse. After
 // 10 MB of technical text the window in read mode held 1,207 MiB more than
 // empty with the worker kept, 349 MiB with it ended. Past this size the
-// worker is ended once its render is in; a fresh one warms up for the next.
+// worker is ended once its render is in; a fresh one warms up for the next
+// a while later, not while the old one's heap is handed back (a frame of
+// 54 ms at 10 MB when both came at once). A render before then starts one.
 const RETIRE_WORKER_ABOVE_CHARS = 2 * 1024 * 1024;
+const NEXT_WORKER_AFTER_MS = 2000;
 
 function retireWorkerAfter(length) {
   if (!worker || length <= RETIRE_WORKER_ABOVE_CHARS) return;
   worker.terminate();
   worker = null;
-  prepareRenderWorker();
+  setTimeout(prepareRenderWorker, NEXT_WORKER_AFTER_MS);
 }
 
 // Starts the render worker ahead of the first long text, so that text does
@@ -367,7 +366,6 @@ function placeSome(now) {
   while (end < queue.length && size < current.amount) size += queue[end++].length;
   if (end > current.next) {
     placeHtml(current.target, queue.slice(current.next, end).join(''), current.token);
-    current.placedChars += size;
   }
   current.next = end;
   if (end === queue.length || end >= QUEUE_DROP_AT) {
@@ -389,8 +387,7 @@ function placeSome(now) {
 
 // A frame of a grouped render: the groups show once they hold the
 // remembered block (at once when nothing is remembered); then each frame
-// places groups not yet placed, so their heights are measured, and keeps
-// the groups near the reader placed.
+// keeps the groups near the reader placed, while the others come in empty.
 function placeGroups() {
   const current = job;
   current.frame = 0;
@@ -401,21 +398,10 @@ function placeGroups() {
     goLive(render);
     current.target = elements.preview;
     showingWhole(onScreen);
-    updateWindow(render);
   }
-  // The frame's work is timed as it goes: groups differ too much in what
-  // their layout costs for a size to stand for it.
-  current.placedChars += measureSome(render, performance.now() + GROUP_FRAME_MS);
+  updateWindow(render);
   restoreReadingPlace();
-  if (!allMeasured(render)) {
-    if (render.unplacedFrom < render.groups.length) {
-      current.frame = requestAnimationFrame(placeSome);
-      return;
-    }
-    // Waiting for the worker: the next frame's length says nothing of this one.
-    current.lastFrame = 0;
-    return;
-  }
+  if (!render.done) return;
   job = null;
   setBusy(false);
 }
@@ -516,7 +502,7 @@ export function renderPreview(text, token, origin = null) {
   job = {
     token, textNow, length, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
     screenNodes: [], shown: [], grouped: null, early: null, total: 0,
-    amount: PLACE_FIRST_CHARS, placedChars: 0, lastFrame: 0,
+    amount: PLACE_FIRST_CHARS, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null, posted: false,
   };
@@ -668,6 +654,9 @@ export function attachPreviewHandlers() {
   elements.preview.addEventListener('focusin', passFocusOn);
   document.addEventListener('selectionchange', keepSelectionOffHiddenPreview);
   elements.preview.addEventListener('scroll', () => updateWindow(), { passive: true });
+  // A picture that comes in changes its group's height, which the estimate
+  // of the groups not yet placed learns from.
+  elements.preview.addEventListener('load', () => updateWindow(), true);
   window.addEventListener('resize', () => updateWindow());
   window.addEventListener('keydown', scrollByKey);
   document.addEventListener('copy', copyWholeRender);

@@ -114,6 +114,30 @@ describe('a long preview in groups', () => {
     expect(shown.seen.join('') === probe).toBe(true);
   }, 600_000);
 
+  // Groups far from the reader stand at a height estimated from their
+  // markup, learnt from those placed.
+  test('the scroll bar stands for the whole document: within 5% of the whole render laid out', async () => {
+    const text = dense(MB);
+    const page = await start();
+    await openDocument(page, text);
+    const heights = await page.evaluate((html) => {
+      const preview = document.getElementById('preview');
+      const grouped = preview.scrollHeight;
+      const whole = document.createElement('article');
+      whole.innerHTML = html;
+      preview.id = 'preview-idle';
+      preview.hidden = true;
+      whole.id = 'preview';
+      preview.parentNode.append(whole);
+      const flat = whole.scrollHeight;
+      whole.remove();
+      preview.id = 'preview';
+      preview.hidden = false;
+      return { grouped, flat };
+    }, renderer.render(text));
+    expect(Math.abs(heights.grouped / heights.flat - 1), JSON.stringify(heights)).toBeLessThan(0.05);
+  }, 300_000);
+
   test('Control+End shows the end of the document; Control+Home its top', async () => {
     const text = dense(MB);
     const page = await start();
