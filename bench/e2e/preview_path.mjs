@@ -18,8 +18,8 @@
 // frame): read → edit, edit → read without an edit, and edit → read after
 // one typed key (to the next frame, to the first screen of the new render,
 // and to its end); and memory in read mode (PSS over all the window's
-// processes) beside the same window empty, at the render's end and once
-// settled.
+// processes) beside the same window empty: its highest point while the
+// render went on, at the render's end, and once settled.
 // Prints a table; the goals are in its last line. It checks nothing.
 
 import { writeFileSync } from 'node:fs';
@@ -117,10 +117,14 @@ async function measureOpen(app, file) {
   // The typed key of the last run left unsaved text, which Open asks about.
   const dropUnsaved = await app.session.execute("return document.querySelector('#file-label').textContent.endsWith(' *');");
   await app.openThroughDialog(file, { dropUnsaved, beforeAccept: () => { start = wallNow(); } });
-  const m = await waitFor('the preview complete',
-    () => app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;'),
-    { limitMs: LIMIT_MS, everyMs: 200 });
+  // Memory is read while the render goes on too: its highest point.
+  let peakMib = 0;
+  const m = await waitFor('the preview complete', () => {
+    peakMib = Math.max(peakMib, windowPssMib(app));
+    return app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;');
+  }, { limitMs: LIMIT_MS, everyMs: 200 });
   return {
+    peakMib,
     first: m.firstFrame - start,
     complete: m.completeFrame - start,
     longest: m.longest,
@@ -272,6 +276,7 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       // Later runs in the same window also hold what the floor's whole
       // render left for the collector.
       open.readMib = i === 0 ? windowPssMib(app) : runs[0].readMib;
+      if (i > 0) open.peakMib = runs[0].peakMib;
       open.settledMib = i === 0 ? await settledPssMib(app) : runs[0].settledMib;
       Object.assign(open, await measureToggles(app));
       await waitFor('the preview complete again', () => app.session.execute(
@@ -313,10 +318,10 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       `${fmt(r.floorMarkdown)} ${fmt(r.floor)}`);
   }
   console.log('\nMode toggle, reader halfway down (ms, click → frame; the worst of 2) and memory in read mode (PSS MiB)');
-  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: at end  settled  empty  more');
+  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: peak  at end  settled  empty  more');
   for (const r of rows) {
     console.log(`${r.label.padEnd(16)} ${fmt(r.toEdit)}  ${fmt(r.toRead)}  | ${fmt(r.editedFrame)}     ${fmt(r.editedScreen)}  ` +
-      `${fmt(r.editedComplete)} | ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} ${fmt(r.settledMib - r.emptyMib)}`);
+      `${fmt(r.editedComplete)} | ${fmt(r.peakMib)} ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} ${fmt(r.settledMib - r.emptyMib)}`);
   }
   console.log('\nGoals: first ≤ 1000 ms at 1 MB and ≤ 1500 ms at 10 MB; longest ≤ 50 ms; render ≤ 1.10 × floor;');
   console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode (settled) ≤ empty + 1024 MiB.');
