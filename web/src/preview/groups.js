@@ -45,9 +45,13 @@ const KEEP_VIEWS = 3;
 // the groups not yet placed. Their heights follow it once it has moved by
 // more than ESTIMATE_SLACK.
 const ESTIMATE_SLACK = 0.1;
-let measuredHeight = 0;
-let measuredChars = 0;
-const pixelsPerChar = () => (measuredChars > 0 ? measuredHeight / measuredChars : 0.1);
+// Each render learns its own: documents differ (a Chinese novel takes more
+// height per character than notes with code). Until it has placed a group,
+// the last render's serves.
+let lastPixelsPerChar = 0.1;
+const pixelsPerChar = (render) => (render.measuredChars > 0
+  ? render.measuredHeight / render.measuredChars
+  : lastPixelsPerChar);
 
 // The grouped render the preview shows, or null while it shows a flat one.
 let live = null;
@@ -55,7 +59,10 @@ let live = null;
 // A grouped render of the render that took `token`; it fills with
 // addBlocks and shows once goLive puts it into the preview.
 export function createGroupedRender(token) {
-  return { token, groups: [], open: null, blocks: 0, done: false, placed: new Set(), estimate: pixelsPerChar() };
+  return {
+    token, groups: [], open: null, blocks: 0, done: false, placed: new Set(),
+    measuredHeight: 0, measuredChars: 0, estimate: lastPixelsPerChar,
+  };
 }
 
 function newGroup(render) {
@@ -173,15 +180,16 @@ function place(render, group, withPictures) {
 
 // A placed group's height, as it stands now (pictures come in later), is
 // what the estimate learns from.
-function learnHeight(group, height) {
-  if (group.learnt === null) measuredChars += group.chars;
-  measuredHeight += height - (group.learnt ?? 0);
+function learnHeight(render, group, height) {
+  if (group.learnt === null) render.measuredChars += group.chars;
+  render.measuredHeight += height - (group.learnt ?? 0);
+  lastPixelsPerChar = pixelsPerChar(render);
   group.learnt = height;
 }
 
 // The groups never placed take the estimate anew once it has moved.
 function estimateAnew(render) {
-  const estimate = pixelsPerChar();
+  const estimate = pixelsPerChar(render);
   if (Math.abs(estimate - render.estimate) <= render.estimate * ESTIMATE_SLACK) return;
   render.estimate = estimate;
   for (const group of render.groups) {
@@ -203,7 +211,7 @@ function empty(render, group) {
     : preview.getBoundingClientRect().top + preview.scrollHeight - preview.scrollTop);
   const before = edge();
   const height = element.getBoundingClientRect().height;
-  learnHeight(group, height);
+  learnHeight(render, group, height);
   element.replaceChildren();
   element.style.height = height + 'px';
   const moved = edge() - before;
@@ -302,7 +310,7 @@ export function updateWindow(render = live) {
   const keepTo = groupAt(render, box.top + preview.clientHeight * (1 + KEEP_VIEWS));
   for (const group of [...render.placed]) {
     if (group.index < keepFrom || group.index > keepTo) empty(render, group);
-    else learnHeight(group, group.element.getBoundingClientRect().height);
+    else learnHeight(render, group, group.element.getBoundingClientRect().height);
   }
   estimateAnew(render);
   keepAnchor(anchor);

@@ -115,10 +115,15 @@ describe('a long preview in groups', () => {
   }, 600_000);
 
   // Groups far from the reader stand at a height estimated from their
-  // markup, learnt from those placed.
+  // markup, learnt from those placed, each document for itself.
   test('the scroll bar stands for the whole document: within 5% of the whole render laid out', async () => {
     const text = dense(MB);
     const page = await start();
+    // Chinese prose takes more height per character than these notes.
+    const prose = Array.from({ length: 3000 }, (_, i) => `第${i}段。` + '他们在山下的小镇上住了很多年，'.repeat(12)).join('\n\n');
+    await openDocument(page, prose, 'C:\\notes\\prose.md');
+    await page.evaluate(() => { document.getElementById('preview').scrollTop = 1e9; });
+    await settled(page);
     await openDocument(page, text);
     const heights = await page.evaluate((html) => {
       const preview = document.getElementById('preview');
