@@ -16,11 +16,12 @@
 // height it took. Whatever changes above the reader's place, the block at
 // the top of the view is kept where it was, so nothing on screen jumps.
 //
-// Groups are placed only as the reader comes near, not all once in the
-// background to measure them: that laid out the whole document while it
-// came in, with frames of up to 75–145 ms at 10 MB (collection, and
-// emptying groups), for a scroll bar a little truer than the estimate
-// gives. The editor estimates its lines' heights in the same way.
+// Groups are placed only as the reader comes near them. Placing each once
+// in the background, to measure it, laid out the whole document as it came
+// in, with frames of up to 75–145 ms at 10 MB (collection, and emptying
+// groups), for a scroll bar a little truer than the estimate, which came
+// within 2% of the whole render laid out at 1 and 3 MB. The editor
+// estimates its lines' heights in the same way.
 import { loadPreviewImages } from '../images.js';
 import { elements } from '../state.js';
 
