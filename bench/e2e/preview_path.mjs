@@ -318,11 +318,11 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       `${fmt(r.floorMarkdown)} ${fmt(r.floor)}`);
   }
   console.log('\nMode toggle, reader halfway down (ms, click → frame; the worst of 2) and memory in read mode (PSS MiB)');
-  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: peak  at end  settled  empty  more');
+  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: peak  at end  settled  empty | more: settled  peak');
   for (const r of rows) {
     console.log(`${r.label.padEnd(16)} ${fmt(r.toEdit)}  ${fmt(r.toRead)}  | ${fmt(r.editedFrame)}     ${fmt(r.editedScreen)}  ` +
-      `${fmt(r.editedComplete)} | ${fmt(r.peakMib)} ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} ${fmt(r.settledMib - r.emptyMib)}`);
+      `${fmt(r.editedComplete)} | ${fmt(r.peakMib)} ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} | ${fmt(r.settledMib - r.emptyMib)} ${fmt(r.peakMib - r.emptyMib)}`);
   }
   console.log('\nGoals: first ≤ 1000 ms at 1 MB and ≤ 1500 ms at 10 MB; longest ≤ 50 ms; render ≤ 1.10 × floor;');
-  console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode (settled) ≤ empty + 1024 MiB.');
+  console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode ≤ empty + 1024 MiB, settled and at its peak.');
 }, { limitMs: 3_600_000 });
