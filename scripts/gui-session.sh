@@ -22,7 +22,26 @@ unset WAYLAND_DISPLAY
 # Drafts of unsaved work go to a state folder of this run's own, removed
 # with it, never the user's.
 state=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-state-XXXXXX")
-trap 'rm -rf "$state"' EXIT
 export XDG_STATE_HOME=$state
 
-dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"
+# Xvfb picks a free display number itself and writes it once it accepts
+# connections. (xvfb-run -a guesses a number first: two sessions starting
+# together could take the same one, and one program found no display.)
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$state"' EXIT
+number=
+for _ in $(seq 1 600); do
+  # A whole line: the number is written in full.
+  if IFS= read -r number <"$state/display" && [[ $number =~ ^[0-9]+$ ]]; then break; fi
+  number=
+  if ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$number" ]; then
+  echo "$0: Xvfb did not start:" >&2
+  cat "$state/xvfb.log" >&2
+  exit 1
+fi
+
+DISPLAY=":$number" dbus-run-session -- "$@"
