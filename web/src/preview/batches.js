@@ -5,11 +5,12 @@
 //
 // The page renders the screen itself (`screenBlocksAt`) and shows it while the
 // whole text is parsed; `renderInBatches` then posts the rest:
-// post({ keep, total, place, blocks, lines, last }) — the whole render in
+// post({ keep, counted, place, blocks, lines, last }) — the whole render in
 //   batches; the first says how many screen blocks stand as they are
-//   (`keep`), how many blocks the whole render has (`total`) and, when asked
-//   about a line, which block is the first to start on or after it
-//   (`place`), and starts right after the kept ones. The kept screen blocks
+//   (`keep`), how many blocks the render has at least (`counted`: all of
+//   them, or, for a long text parsed in pieces, more than the page asked
+//   about) and, when asked about a line, which block is the first to start
+//   on or after it (`place`), and starts right after the kept ones. The kept screen blocks
 //   and all batches, joined, are exactly the whole text's render; `lines`
 //   gives the source line each block of a batch starts on.
 //
@@ -17,6 +18,7 @@
 // page renders the blocks from the reader's line, and
 // the whole render replaces them once it reaches that line.
 import { markdownRenderer, parseIntoBlocks } from './markdown.js';
+import { PIECE_CHARS, blocksInPieces } from './pieces.js';
 
 // Enough text for more than a screenful.
 export const SCREEN_PREFIX_CHARS = 16 * 1024;
@@ -49,42 +51,65 @@ export function screenBlocksOfSnapshot(snapshot, from, renderer = markdownRender
 }
 
 // `shown`: the screen blocks already on the page, if any. `placeLine`: a
-// line whose block the page wants to know, or undefined.
-export function renderInBatches({ text, shown = [], placeLine }, post, renderer = markdownRenderer) {
-  const whole = parseIntoBlocks(renderer, text);
+// line whose block the page wants to know, or undefined. `countTo`: the page
+// wants to know whether the render has more blocks than this.
+export function renderInBatches(
+  { text, shown = [], placeLine, countTo = Infinity }, post, renderer = markdownRenderer, pieceChars = PIECE_CHARS,
+) {
+  const asked = placeLine !== undefined && placeLine !== null;
+  // Blocks wait here until the first batch can say all it says.
+  const heldHtml = [];
+  const heldLines = [];
+  let batches = null;
+  const answered = () => heldHtml.length >= shown.length && heldHtml.length > countTo
+    && (!asked || heldLines.at(-1) >= placeLine);
+  for (const piece of blocksInPieces(renderer, text, pieceChars)) {
+    for (let i = 0; i < piece.count; i += 1) {
+      const html = piece.render(i, i + 1);
+      if (batches) {
+        batches.add(html, piece.lines[i]);
+      } else {
+        heldHtml.push(html);
+        heldLines.push(piece.lines[i]);
+      }
+    }
+    if (!batches && answered()) batches = startBatches(heldHtml, heldLines, shown, asked ? placeLine : undefined, post);
+  }
+  batches ??= startBatches(heldHtml, heldLines, shown, asked ? placeLine : undefined, post);
+  batches.finish();
+}
+
+// Batches from the first blocks of the render on; the first batch says which
+// screen blocks the render confirms and, of the blocks so far, how many
+// there are and which one holds `placeLine`.
+function startBatches(html, lines, shown, placeLine, post) {
   // A reference defined further down can change a block of the prefix: keep
   // only the leading screen blocks that the whole render confirms.
   let keep = 0;
-  while (keep < shown.length && keep < whole.count && whole.render(keep, keep + 1) === shown[keep]) keep += 1;
-  let place;
-  if (placeLine !== undefined && placeLine !== null) {
-    place = firstBlockFrom(whole.lines, placeLine);
-  }
-
+  while (keep < shown.length && keep < html.length && html[keep] === shown[keep]) keep += 1;
+  let first = {
+    keep, counted: html.length, place: placeLine === undefined ? undefined : firstBlockFrom(lines, placeLine),
+  };
   let batch = [];
-  let lines = [];
+  let batchLines = [];
   let size = 0;
   let limit = FIRST_BATCH_CHARS;
-  let first = true;
   const postBatch = (last) => {
-    post({
-      keep: first ? keep : undefined, total: first ? whole.count : undefined, place: first ? place : undefined,
-      blocks: batch, lines, last,
-    });
-    first = false;
+    post({ ...first, blocks: batch, lines: batchLines, last });
+    first = {};
     batch = [];
-    lines = [];
+    batchLines = [];
     size = 0;
     limit = BATCH_CHARS;
   };
-  for (let i = keep; i < whole.count; i += 1) {
-    const html = whole.render(i, i + 1);
-    batch.push(html);
-    lines.push(whole.lines[i]);
-    size += html.length;
-    if (size >= limit && i + 1 < whole.count) postBatch(false);
-  }
-  postBatch(true);
+  const add = (block, line) => {
+    if (size >= limit) postBatch(false);
+    batch.push(block);
+    batchLines.push(line);
+    size += block.length;
+  };
+  for (let i = keep; i < html.length; i += 1) add(html[i], lines[i]);
+  return { add, finish: () => postBatch(true) };
 }
 
 // The first block that starts on or after `line`; the last block when none

@@ -45,10 +45,15 @@ export function blockStarts(tokens) {
 // source line (from 0) each block starts on.
 export function parseIntoBlocks(renderer, text) {
   const env = {};
-  const tokens = renderer.parse(text, env);
+  return blocksOfTokens(renderer, renderer.parse(text, env), env);
+}
+
+// The same for tokens already parsed with `env`, from a part of a text that
+// starts on line `firstLine` of it.
+export function blocksOfTokens(renderer, tokens, env, firstLine = 0) {
   const starts = blockStarts(tokens);
   let line = 0;
-  const lines = starts.map((at) => (line = tokens[at].map?.[0] ?? line));
+  const lines = starts.map((at) => firstLine + (line = tokens[at].map?.[0] ?? line));
   starts.push(tokens.length);
   return {
     count: starts.length - 1,

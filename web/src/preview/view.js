@@ -279,7 +279,7 @@ function receive(message) {
     fail();
     return;
   }
-  if (message.total !== undefined) job.total = message.total;
+  if (message.counted !== undefined) job.counted = message.counted;
   if (message.place !== undefined && job.placeScreen > 0) {
     // Swapped in once it holds as much from the reader's block on as the
     // place's screen did.
@@ -294,7 +294,7 @@ function receive(message) {
       const kept = job.screenNodes.slice(0, message.keep).reduce((sum, count) => sum + count, 0);
       const target = job.target;
       while (target.childNodes.length > kept) target.lastChild.remove();
-      if (job.total > GROUPED_ABOVE_BLOCKS) startGrouped(message.keep);
+      if (job.counted > GROUPED_ABOVE_BLOCKS) startGrouped(message.keep);
     }
     // A new array, so a reader of the old one sees that blocks changed.
     if (message.keep < blockHtml.length) blockHtml = blockHtml.slice(0, message.keep);
@@ -330,7 +330,7 @@ function keepScreenInGroup(keep) {
   const render = job.early;
   job.early = null;
   keepFirstBlocks(render, keep);
-  if (job.total > GROUPED_ABOVE_BLOCKS) {
+  if (job.counted > GROUPED_ABOVE_BLOCKS) {
     job.grouped = render;
     return;
   }
@@ -501,7 +501,7 @@ export function renderPreview(text, token, origin = null) {
   const staged = heldIndex !== null;
   job = {
     token, textNow, length, source: origin?.source ?? null, queue: [], next: 0, frame: 0, workerDone: false,
-    screenNodes: [], shown: [], grouped: null, early: null, total: 0,
+    screenNodes: [], shown: [], grouped: null, early: null, counted: 0,
     amount: PLACE_FIRST_CHARS, lastFrame: 0,
     target: staged ? document.createElement('div') : elements.preview,
     stagedUntil: staged ? heldIndex : 0, placeScreen: 0, placeIndex: null, posted: false,
@@ -546,7 +546,7 @@ export function renderPreview(text, token, origin = null) {
   const post = () => {
     if (job !== current || current.posted) return;
     current.posted = true;
-    worker.postMessage({ token, text: textNow(), shown, placeLine });
+    worker.postMessage({ token, text: textNow(), shown, placeLine, countTo: GROUPED_ABOVE_BLOCKS });
   };
   // Making the text whole and handing it over, which copies it, cost 50–250
   // ms at 10 MB in WebKit. A first render does it before its first screen,

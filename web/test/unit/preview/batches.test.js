@@ -38,8 +38,8 @@ function joinedBatches(text, screen) {
   renderInBatches({ text, shown }, (message) => messages.push(message), renderer);
   const kept = shown.slice(0, messages[0].keep);
   expect(messages.at(-1).last).toBe(true);
-  // The page paces its frames by the whole render's block count.
-  expect(messages[0].total).toBe(parseIntoBlocks(renderer, text).count);
+  // A text parsed whole says how many blocks it has.
+  expect(messages[0].counted).toBe(parseIntoBlocks(renderer, text).count);
   return { html: [...kept, ...messages.flatMap((m) => m.blocks)].join(''), screenBlocks: shown, kept };
 }
 
