@@ -19,7 +19,9 @@
 // one typed key (to the next frame, to the first screen of the new render,
 // and to its end); and memory in read mode (PSS over all the window's
 // processes) beside the same window empty: its highest point while the
-// render went on, at the render's end, and once settled.
+// render went on, at the render's end, and once settled, with the longest
+// frame gap while it settled (the reader idle: a long render's worker is
+// ended then).
 // Prints a table; the goals are in its last line. It checks nothing.
 
 import { writeFileSync } from 'node:fs';
@@ -66,6 +68,8 @@ const INSTALL_MARKS = `
     let last = now();
     const tick = () => {
       const t = now();
+      // Where in the render the longest frame came, for the record.
+      if (t - last > m.longest) m.longestAt = last - m.renderStart;
       m.longest = Math.max(m.longest, t - last);
       if (t - last > 50) m.over50 += 1;
       m.frames += 1;
@@ -111,16 +115,19 @@ const INSTALL_MARKS = `
     if (m && !m.renderStart) m.answered = now();
   }, true);`;
 
-async function measureOpen(app, file) {
+// `samplePeak`: read memory every 200 ms while the render goes on, for its
+// highest point. Reading a big process's memory map holds its allocator up
+// (25–80 ms a read at 10 MB), which lengthened frames by 10–20 ms: the
+// peak has an open of its own, whose times are not kept.
+async function measureOpen(app, file, { samplePeak = false } = {}) {
   await app.session.execute('window.previewMarks = { longest: 0, over50: 0, frames: 0 };');
   let start = 0;
   // The typed key of the last run left unsaved text, which Open asks about.
   const dropUnsaved = await app.session.execute("return document.querySelector('#file-label').textContent.endsWith(' *');");
   await app.openThroughDialog(file, { dropUnsaved, beforeAccept: () => { start = wallNow(); } });
-  // Memory is read while the render goes on too: its highest point.
   let peakMib = 0;
   const m = await waitFor('the preview complete', () => {
-    peakMib = Math.max(peakMib, windowPssMib(app));
+    if (samplePeak) peakMib = Math.max(peakMib, windowPssMib(app));
     return app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;');
   }, { limitMs: LIMIT_MS, everyMs: 200 });
   return {
@@ -128,6 +135,7 @@ async function measureOpen(app, file) {
     first: m.firstFrame - start,
     complete: m.completeFrame - start,
     longest: m.longest,
+    longestAt: m.longestAt,
     over50: m.over50,
     frames: m.frames,
     render: m.completeFrame - m.renderStart,
@@ -234,16 +242,32 @@ async function measureToggles(app) {
 }
 
 // Memory once what the render left behind (the worker's heap, freed pages
-// not yet handed back) has gone: read each second until it stops falling.
+// not yet handed back) has gone: read each second until it stops falling,
+// from after the worker of a long render is ended (the reader leaves the
+// window alone for 3 s first). Also gives the longest frame gap meanwhile:
+// what ending the worker costs the reader.
 async function settledPssMib(app) {
+  await app.session.execute(`
+    const quiet = window.quietFrames = { longest: 0, stop: false };
+    let last = performance.now();
+    const tick = (t) => {
+      quiet.longest = Math.max(quiet.longest, t - last);
+      last = t;
+      if (!quiet.stop) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);`);
+  await new Promise((done) => setTimeout(done, 4000));
   let last = windowPssMib(app);
+  let settled = last;
   for (let i = 0; i < 10; i += 1) {
     await new Promise((done) => setTimeout(done, 1000));
     const now = windowPssMib(app);
-    if (last - now < 8) return now;
+    settled = now;
+    if (last - now < 8) break;
     last = now;
   }
-  return last;
+  const quietLongest = await app.session.execute('window.quietFrames.stop = true; return window.quietFrames.longest;');
+  return { settled, quietLongest };
 }
 
 const fmt = (ms) => (Number.isFinite(ms) ? ms.toFixed(0) : '—').padStart(8);
@@ -276,8 +300,8 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       // Later runs in the same window also hold what the floor's whole
       // render left for the collector.
       open.readMib = i === 0 ? windowPssMib(app) : runs[0].readMib;
-      if (i > 0) open.peakMib = runs[0].peakMib;
-      open.settledMib = i === 0 ? await settledPssMib(app) : runs[0].settledMib;
+      if (i === 0) Object.assign(open, await settledPssMib(app).then(({ settled, quietLongest }) => ({ settledMib: settled, quietLongest })));
+      else Object.assign(open, { settledMib: runs[0].settledMib, quietLongest: runs[0].quietLongest });
       Object.assign(open, await measureToggles(app));
       await waitFor('the preview complete again', () => app.session.execute(
         "return !document.querySelector('#preview').hasAttribute('aria-busy');"), { limitMs: LIMIT_MS, everyMs: 200 });
@@ -299,6 +323,10 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       console.log(JSON.stringify({ document: doc.label, bytes: bytes.length, ...open }));
     }
     await app.quit();
+    app = await startMeasuredApp();
+    const { peakMib } = await measureOpen(app, file, { samplePeak: true });
+    for (const run of runs) run.peakMib = peakMib;
+    await app.quit();
     const pick = (key) => median(runs.map((run) => run[key]));
     const row = { label: doc.label };
     for (const key of Object.keys(runs[0])) row[key] = pick(key);
@@ -318,10 +346,10 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
       `${fmt(r.floorMarkdown)} ${fmt(r.floor)}`);
   }
   console.log('\nMode toggle, reader halfway down (ms, click → frame; the worst of 2) and memory in read mode (PSS MiB)');
-  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: peak  at end  settled  empty | more: settled  peak');
+  console.log('document          read→edit  edit→read | after a key: frame  first screen  complete | read mode: peak  at end  settled  empty | more: settled  peak | quiet gap');
   for (const r of rows) {
     console.log(`${r.label.padEnd(16)} ${fmt(r.toEdit)}  ${fmt(r.toRead)}  | ${fmt(r.editedFrame)}     ${fmt(r.editedScreen)}  ` +
-      `${fmt(r.editedComplete)} | ${fmt(r.peakMib)} ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} | ${fmt(r.settledMib - r.emptyMib)} ${fmt(r.peakMib - r.emptyMib)}`);
+      `${fmt(r.editedComplete)} | ${fmt(r.peakMib)} ${fmt(r.readMib)} ${fmt(r.settledMib)} ${fmt(r.emptyMib)} | ${fmt(r.settledMib - r.emptyMib)} ${fmt(r.peakMib - r.emptyMib)} | ${fmt(r.quietLongest)}`);
   }
   console.log('\nGoals: first ≤ 1000 ms at 1 MB and ≤ 1500 ms at 10 MB; longest ≤ 50 ms; render ≤ 1.10 × floor;');
   console.log('read → edit and edit → read ≤ 100 ms; after a key ≤ 300 ms to the first screen; read mode ≤ empty + 1024 MiB, settled and at its peak.');

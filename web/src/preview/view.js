@@ -197,20 +197,46 @@ function startWorker() {
   return created;
 }
 
-// A worker's heap keeps what a long parse made long after the parse. After
-// 10 MB of technical text the window in read mode held 1,207 MiB more than
-// empty with the worker kept, 349 MiB with it ended. Past this size the
-// worker is ended once its render is in; a fresh one warms up for the next
-// a while later, not while the old one's heap is handed back (a frame of
-// 54 ms at 10 MB when both came at once). A render before then starts one.
+// A worker's heap keeps what a long parse made long after the parse: after
+// 10 MB of notes parsed in pieces, the window in read mode held 390 MiB more
+// than empty with the worker kept, 135 MiB with it ended (1,207 MiB kept
+// when the whole text was parsed at once). Handing that heap back holds the
+// page for a frame of 40–55 ms, so past this size the worker is ended once
+// the reader has left the window alone for a while after the render, and a
+// fresh one warms up for the next render a while later still. A render
+// before then keeps the worker, or starts one.
 const RETIRE_WORKER_ABOVE_CHARS = 2 * 1024 * 1024;
+const RETIRE_WHEN_QUIET_MS = 3000;
 const NEXT_WORKER_AFTER_MS = 2000;
+const READER_INPUT = ['keydown', 'pointerdown', 'wheel', 'scroll'];
+let retiring = null;
 
-function retireWorkerAfter(length) {
+function retireWorkerWhenQuiet(length) {
   if (!worker || length <= RETIRE_WORKER_ABOVE_CHARS) return;
-  worker.terminate();
-  worker = null;
-  setTimeout(prepareRenderWorker, NEXT_WORKER_AFTER_MS);
+  stopRetiring();
+  const retired = worker;
+  const retire = () => {
+    stopRetiring();
+    if (worker !== retired || job) return;
+    worker.terminate();
+    worker = null;
+    setTimeout(prepareRenderWorker, NEXT_WORKER_AFTER_MS);
+  };
+  let timer = setTimeout(retire, RETIRE_WHEN_QUIET_MS);
+  const wait = () => {
+    clearTimeout(timer);
+    timer = setTimeout(retire, RETIRE_WHEN_QUIET_MS);
+  };
+  for (const type of READER_INPUT) window.addEventListener(type, wait, { capture: true, passive: true });
+  retiring = () => {
+    clearTimeout(timer);
+    for (const type of READER_INPUT) window.removeEventListener(type, wait, { capture: true });
+  };
+}
+
+function stopRetiring() {
+  retiring?.();
+  retiring = null;
 }
 
 // Starts the render worker ahead of the first long text, so that text does
@@ -306,7 +332,7 @@ function receive(message) {
   for (const line of message.lines ?? []) blockLines.push(line);
   if (message.last) {
     job.workerDone = true;
-    retireWorkerAfter(job.length);
+    retireWorkerWhenQuiet(job.length);
     if (job.grouped) finishBlocks(job.grouped);
   }
   if (!job.frame) job.frame = requestAnimationFrame(placeSome);
