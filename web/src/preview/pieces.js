@@ -5,14 +5,15 @@
 // gigabyte more in WebKit's worker. A long text is parsed a piece at a time
 // instead, each piece's tokens let go once its blocks are rendered.
 //
-// A piece ends where the whole text's parse starts a top-level heading after
-// a blank line: every block before it has ended there, whatever follows, so
-// the pieces' blocks, joined, are the whole text's blocks. To find such a
-// place, a scan of the lines (blank, heading, fence) picks a candidate;
-// the piece's parse runs on through the candidate line and confirms it when
-// that line comes out as a top-level heading of its own. A fence inside a
-// list or a quote can mislead the scan: where the parse does not confirm a
-// candidate, the rest of the text is parsed as one piece.
+// A piece ends where the whole text's parse starts a top-level block after a
+// blank line: every block before it has ended there, decided by the lines up
+// to that one, whatever follows, so the pieces' blocks, joined, are the
+// whole text's blocks. To find such a place, a scan of the lines (blank,
+// fence, what a line starts with) picks a candidate: a heading, or a line of
+// text from its first column. The piece's parse runs on through the
+// candidate line and confirms it when a top-level block starts there. A
+// fence inside a list or a quote can mislead the scan: where the parse does
+// not confirm a candidate, the rest of the text is parsed as one piece.
 //
 // Links may use a definition further down. When the text may hold one
 // ("]:"), a first pass parses the pieces' blocks alone (about half of a
@@ -56,10 +57,10 @@ function* pieces(text, pieceChars, parse) {
     if (candidate === null) break;
     const lineEnd = text.indexOf('\n', candidate.at);
     const tokens = parse(text.slice(from, lineEnd < 0 ? text.length : lineEnd));
-    const heading = tokens[tokens.length - 3];
-    if (!heading || heading.type !== 'heading_open' || heading.level !== 0 || heading.map[0] !== candidate.lines) break;
-    // The heading begins the next piece.
-    tokens.length -= 3;
+    const last = lastBlockStart(tokens);
+    if (last < 0 || tokens[last].map?.[0] !== candidate.lines) break;
+    // The candidate line begins the next piece.
+    tokens.length = last;
     yield { tokens, line };
     from = candidate.at;
     line += candidate.lines;
@@ -67,9 +68,18 @@ function* pieces(text, pieceChars, parse) {
   if (from < text.length) yield { tokens: parse(text.slice(from)), line };
 }
 
-// The first line at or after `least` that is an ATX heading after a blank
-// line, outside a fence, from `from`, the start of a line outside any fence:
-// { at, lines } with the lines before it from `from`; null when there is none.
+// Where the last top-level block begins in a token stream; -1 for none.
+function lastBlockStart(tokens) {
+  for (let i = tokens.length - 1; i >= 0; i -= 1) {
+    if (tokens[i].level === 0 && tokens[i].nesting !== -1) return i;
+  }
+  return -1;
+}
+
+// The first line at or after `least` that may start a top-level block after
+// a blank line, outside a fence, from `from`, the start of a line outside
+// any fence: { at, lines } with the lines before it from `from`; null when
+// there is none.
 function nextCandidate(text, from, least) {
   let fence = null;
   let blankBefore = false;
@@ -81,7 +91,7 @@ function nextCandidate(text, from, least) {
     const first = text.charCodeAt(start.at);
     if (fence) {
       if (first === fence.marker && closesFence(text, start, end, fence)) fence = null;
-    } else if (first === HASH && at >= least && blankBefore && start.at === at && isHeading(text, at, end)) {
+    } else if (at >= least && blankBefore && start.at === at && (isText(first) || (first === HASH && isHeading(text, at, end)))) {
       return { at, lines };
     } else if (first === BACKTICK || first === TILDE) {
       fence = opensFence(text, start, end);
@@ -109,6 +119,12 @@ function contentStart(text, at, end) {
     else break;
   }
   return { at: i, column };
+}
+
+// A letter, or any character past ASCII (CJK text, an indent of U+3000):
+// no marker of a list, quote, fence or rule starts so.
+function isText(code) {
+  return (code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a) || code >= 0x80;
 }
 
 function isHeading(text, at, end) {

@@ -28,6 +28,12 @@ const documents = [
   ['indented and tabbed headings and fences', sections(20, () => '   ```\n\n# in an indented fence\n   ```\n\n\t```\n\n    # code, not a heading\n\n')],
   ['a fence left open to the end', sections(20) + '\n```\n\n# inside\n' + sections(5)],
   ['lists and quotes run up to headings', sections(20, () => '- a\n\n  b\n\n> q\n>\n\n#\n\n###### six\n\n####### seven\n\n#no space\n\n')],
+  ['paragraphs, lists and tables without a heading', Array.from({ length: 60 }, (_, n) => [
+    `Paragraph ${n} with [a link][far]`, 'and a second line.', '', '- item', '', '  more of the item', '',
+    'Text ends the list', '', '1. one', '2. two', '', 'a | b', '--|--', '1 | 2', '', 'Setext after a blank', '===', '',
+    '> quote', '', '    indented code', '', 'é and 漢字 start lines too', '',
+  ].join('\n')).join('\n') + '\n[far]: /far\n'],
+  ['a novel: paragraphs indented with U+3000', Array.from({ length: 80 }, (_, n) => `　　第${n}段，“引号”和文字。\n`).join('\n')],
   ['Windows line ends and a NUL', sections(30).replaceAll('\n', '\r\n') + '\0 end\r\n'],
 ];
 
@@ -58,6 +64,19 @@ describe('parsing a long text in pieces', () => {
     expect(lines).toEqual(parseIntoBlocks(renderer, text).lines);
     expect(pieces).toBeGreaterThan(2);
   }, 120_000);
+
+  test('random mixes of lines that open, close and continue blocks come out whole', () => {
+    const lines = ['# h', '#', '#x', 'para', 'Setext\n===', '---', '- a', '- b\n  more', '1. x', '> q', 'lazy', '```', '```js',
+      '~~~', '  ```', '    code', '\tcode', 'a | b\n--|--', '[r]: /u', 'see [r]', '- ```\n  in a list', '漢字', '　　段', '', '', ''];
+    let seed = 1;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    for (let n = 0; n < 500; n += 1) {
+      const text = Array.from({ length: 20 + Math.floor(random() * 80) }, () => lines[Math.floor(random() * lines.length)]).join('\n');
+      const { html, lines: starts } = joined([...blocksInPieces(renderer, text, 20)]);
+      expect(html === renderer.render(text), text).toBe(true);
+      expect(starts).toEqual(parseIntoBlocks(renderer, text).lines);
+    }
+  });
 
   test('a text of less than two pieces is parsed whole', () => {
     expect([...blocksInPieces(renderer, sections(3), 10_000)].length).toBe(1);
