@@ -39,8 +39,12 @@ const DIRECT_RENDER_CHARS = 48 * 1024;
 //
 // How much markup a frame places follows how long the frames take: it
 // shrinks after a frame longer than FRAME_TARGET_MS and grows while frames
-// stay well under it, so input is answered in between.
-const FRAME_TARGET_MS = 40;
+// stay well under it, so input is answered in between. A frame also costs
+// WebKit a repaint of the view (13–16 ms measured, placed blocks below it
+// or not), so a target of 40 ms overshot to 50–60 ms in one open of three
+// at 100 KB; 32 ms kept every frame under 44 ms in nine opens and the
+// render no longer (517 against 532 ms, medians).
+const FRAME_TARGET_MS = 32;
 const PLACE_FIRST_CHARS = 16 * 1024;
 const PLACE_LEAST_CHARS = 2 * 1024;
 const PLACE_GROWTH = 1.5;
