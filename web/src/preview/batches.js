@@ -10,9 +10,10 @@
 //   (`keep`), how many blocks the render has at least (`counted`: all of
 //   them, or, for a long text parsed in pieces, more than the page asked
 //   about) and, when asked about a line, which block is the first to start
-//   on or after it (`place`), and starts right after the kept ones. The kept screen blocks
-//   and all batches, joined, are exactly the whole text's render; `lines`
-//   gives the source line each block of a batch starts on.
+//   on or after it (`place`), and starts right after the kept ones. The
+//   kept screen blocks and all batches, joined, are exactly the whole
+//   text's render; `lines` gives the source line each block of a batch
+//   starts on.
 //
 // After an edit, the reader's place is shown first in the same way: the
 // page renders the blocks from the reader's line, and

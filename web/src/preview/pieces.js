@@ -91,7 +91,7 @@ function nextCandidate(text, from, least) {
     const first = text.charCodeAt(start.at);
     if (fence) {
       if (first === fence.marker && closesFence(text, start, end, fence)) fence = null;
-    } else if (at >= least && blankBefore && start.at === at && (isText(first) || (first === HASH && isHeading(text, at, end)))) {
+    } else if (at >= least && blankBefore && start.at === at && startsBlock(text, at, end, first)) {
       return { at, lines };
     } else if (first === BACKTICK || first === TILDE) {
       fence = opensFence(text, start, end);
@@ -121,10 +121,11 @@ function contentStart(text, at, end) {
   return { at: i, column };
 }
 
-// A letter, or any character past ASCII (CJK text, an indent of U+3000):
-// no marker of a list, quote, fence or rule starts so.
-function isText(code) {
-  return (code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a) || code >= 0x80;
+// A heading, or text from a letter or any character past ASCII (CJK text,
+// an indent of U+3000): no marker of a list, quote, fence or rule starts so.
+function startsBlock(text, at, end, first) {
+  if (first === HASH) return isHeading(text, at, end);
+  return (first >= 0x41 && first <= 0x5a) || (first >= 0x61 && first <= 0x7a) || first >= 0x80;
 }
 
 function isHeading(text, at, end) {

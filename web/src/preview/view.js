@@ -204,11 +204,12 @@ function startWorker() {
 // A worker's heap keeps what a long parse made long after the parse: after
 // 10 MB of notes parsed in pieces, the window in read mode held 390 MiB more
 // than empty with the worker kept, 135 MiB with it ended (1,207 MiB kept
-// when the whole text was parsed at once). Handing that heap back holds the
-// page for a frame of 40–55 ms, so past this size the worker is ended once
-// the reader has left the window alone for a while after the render, and a
-// fresh one warms up for the next render a while later still. A render
-// before then keeps the worker, or starts one.
+// when the whole text was parsed at once). Ended in the render's last frame,
+// it made that frame 40–55 ms at 10 MB; so past this size the worker is
+// ended once the reader has left the window alone for a while after the
+// render (the longest frame meanwhile: 19–31 ms), and a fresh one warms up
+// for the next render a while later still. A render before then keeps the
+// worker, or starts one.
 const RETIRE_WORKER_ABOVE_CHARS = 2 * 1024 * 1024;
 const RETIRE_WHEN_QUIET_MS = 3000;
 const NEXT_WORKER_AFTER_MS = 2000;
