@@ -18,7 +18,7 @@
 // Links may use a definition further down. When the text may hold one
 // ("]:"), a first pass parses the pieces' blocks alone (about half of a
 // parse) and collects the definitions before the pieces are parsed whole.
-import { parseIntoBlocks, blocksOfTokens } from './markdown.js';
+import { blockStarts, blocksOfTokens, parseIntoBlocks } from './markdown.js';
 
 // About 2,300 blocks of notes; tokens of some tens of megabytes at most.
 export const PIECE_CHARS = 256 * 1024;
@@ -57,8 +57,8 @@ function* pieces(text, pieceChars, parse) {
     if (candidate === null) break;
     const lineEnd = text.indexOf('\n', candidate.at);
     const tokens = parse(text.slice(from, lineEnd < 0 ? text.length : lineEnd));
-    const last = lastBlockStart(tokens);
-    if (last < 0 || tokens[last].map?.[0] !== candidate.lines) break;
+    const last = blockStarts(tokens).at(-1);
+    if (last === undefined || tokens[last].map?.[0] !== candidate.lines) break;
     // The candidate line begins the next piece.
     tokens.length = last;
     yield { tokens, line };
@@ -66,14 +66,6 @@ function* pieces(text, pieceChars, parse) {
     line += candidate.lines;
   }
   if (from < text.length) yield { tokens: parse(text.slice(from)), line };
-}
-
-// Where the last top-level block begins in a token stream; -1 for none.
-function lastBlockStart(tokens) {
-  for (let i = tokens.length - 1; i >= 0; i -= 1) {
-    if (tokens[i].level === 0 && tokens[i].nesting !== -1) return i;
-  }
-  return -1;
 }
 
 // The first line at or after `least` that may start a top-level block after
