@@ -131,7 +131,7 @@ async function measureOpen(app, file, { samplePeak = false } = {}) {
     return app.session.execute('return window.previewMarks.completeFrame ? window.previewMarks : null;');
   }, { limitMs: LIMIT_MS, everyMs: 200 });
   return {
-    peakMib,
+    ...(samplePeak ? { peakMib } : {}),
     first: m.firstFrame - start,
     complete: m.completeFrame - start,
     longest: m.longest,
@@ -325,6 +325,7 @@ await scenario('preview benchmark', async ({ folder, startApp }) => {
     await app.quit();
     app = await startMeasuredApp();
     const { peakMib } = await measureOpen(app, file, { samplePeak: true });
+    console.log(JSON.stringify({ document: doc.label, peakMib }));
     for (const run of runs) run.peakMib = peakMib;
     await app.quit();
     const pick = (key) => median(runs.map((run) => run[key]));
