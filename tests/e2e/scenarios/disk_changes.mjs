@@ -20,9 +20,11 @@ await scenario('changes made on disk by another program', async ({ folder, start
   await app.waitForView('edit mode', (v) => !v.editorHidden);
 
   // No unsaved text: the change shows in the window.
+  // The other program empties the file, then writes it: the window may
+  // read it in between, and reads it again once written.
   writeFile(folder, 'notes.md', 'second version, from elsewhere\n');
-  let view = await app.waitForView('the file read again', (v) => v.status === '已重新载入：文件在磁盘上被修改');
-  assert.equal(view.editor, 'second version, from elsewhere\n');
+  let view = await app.waitForView('the file read again', (v) => v.status === '已重新载入：文件在磁盘上被修改'
+    && v.editor === 'second version, from elsewhere\n');
   assert.equal(view.fileLabel, notes);
 
   // Unsaved text: only the status says so...
